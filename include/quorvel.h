@@ -1,0 +1,91 @@
+/* quorvel: barcode pictures, page overlays and print job set-up.
+ *
+ * Positions are in tenths of a millimetre, pen widths and character spacing
+ * in hundredths of a millimetre, font sizes in tenths of a point, angles in
+ * tenths of a degree.  Vertical values come first (top before left).
+ */
+#ifndef QUORVEL_H
+#define QUORVEL_H
+
+#ifdef _WIN32
+#include <windows.h>
+#define QUORVEL_CALL __cdecl
+#else
+#include "quorvel_platform.h"
+#define QUORVEL_CALL
+#endif
+
+#if defined(QUORVEL_BUILDING) && !defined(_WIN32)
+#define QUORVEL_API __attribute__((visibility("default")))
+#else
+#define QUORVEL_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* EAN-13 picture of twelve digits; returns the check digit or -1 (file), -2 (data). */
+QUORVEL_API int QUORVEL_CALL barcode01(const char *digits, int moduleWidth, int barHeight,
+                                       int guardExtension, const char *fileName);
+
+/* Printer device context with paper size, orientation and duplex adjusted; 0 on failure. */
+QUORVEL_API HDC QUORVEL_CALL createdc01(const char *printerName, int paperSize, int orientation,
+                                        int duplex, int showDialog);
+
+/* Bitmap file stretched into the box top/left/bottom/right. */
+QUORVEL_API void QUORVEL_CALL overlaybmp(HDC hdc, int top, int left, int bottom, int right,
+                                         const char *fileName);
+
+/* Outline of the ellipse inscribed in the box. */
+QUORVEL_API int QUORVEL_CALL overlaycircle(HDC hdc, int top, int left, int bottom, int right,
+                                           int red, int green, int blue, int penWidth);
+
+/* Straight line from (startY, startX) to (endY, endX). */
+QUORVEL_API int QUORVEL_CALL overlayline(HDC hdc, int startY, int startX, int endY, int endX,
+                                         int red, int green, int blue, int penWidth);
+
+/* Filled and outlined pie between startAngle and endAngle, counter-clockwise from 3 o'clock. */
+QUORVEL_API int QUORVEL_CALL overlaypie(HDC hdc, int top, int left, int bottom, int right,
+                                        int fillRed, int fillGreen, int fillBlue,
+                                        int startAngle, int endAngle,
+                                        int penRed, int penGreen, int penBlue, int penWidth);
+
+/* Filled and outlined rectangle. */
+QUORVEL_API int QUORVEL_CALL overlayrect(HDC hdc, int top, int left, int bottom, int right,
+                                         int fillRed, int fillGreen, int fillBlue,
+                                         int penRed, int penGreen, int penBlue, int penWidth);
+
+/* Outline of a rectangle with rounded corners. */
+QUORVEL_API int QUORVEL_CALL overlayrrect(HDC hdc, int top, int left, int bottom, int right,
+                                          int cornerHeight, int cornerWidth,
+                                          int red, int green, int blue, int penWidth);
+
+/* One line of ANSI text in a font made for this call. */
+QUORVEL_API int QUORVEL_CALL overlaytext(HDC hdc, int top, int left, const char *text,
+                                         int red, int green, int blue, const char *faceName,
+                                         int fontHeight, int fontWidth, int charExtra, int bold,
+                                         int italic, int underline, int strikeOut,
+                                         int escapement, int orientation);
+
+/* The same with UTF-8 text. */
+QUORVEL_API void QUORVEL_CALL overlaytextu(HDC hdc, int top, int left, const char *text,
+                                           int red, int green, int blue, const char *faceName,
+                                           int fontHeight, int fontWidth, int charExtra, int bold,
+                                           int italic, int underline, int strikeOut,
+                                           int escapement, int orientation);
+
+/* Starts a print job; the platform's StartDoc result. */
+QUORVEL_API int QUORVEL_CALL startdoc01(HDC hdc, const char *docName);
+
+/* 21-character customer barcode code string into code (at least 22 characters held); returns code. */
+QUORVEL_API char *QUORVEL_CALL yubar00(const char *address, char *code);
+
+/* Customer barcode picture, 282 x 28; 0, -1 (too long or file), -2 (character), -3. */
+QUORVEL_API int QUORVEL_CALL yubar01(const char *address, const char *fileName);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

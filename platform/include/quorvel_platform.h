@@ -1,0 +1,372 @@
+/* The Linux drawing, printing and profile layer that quorvel draws through.
+ *
+ * It offers the device-context, object, text, bitmap, spooler, profile and
+ * print-dialog calls that the library makes, under their usual names and with
+ * their usual meaning, plus an extension for callers and tests (page device
+ * contexts in memory, PNG output, a call trace, a live-object count, a
+ * profile location and a print-dialog provider), declared at the end.
+ */
+#ifndef QUORVEL_PLATFORM_H
+#define QUORVEL_PLATFORM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(QUORVEL_PLATFORM_BUILDING)
+#define QPL_API __attribute__((visibility("default")))
+#else
+#define QPL_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- basic types ---- */
+typedef int BOOL;
+typedef unsigned char BYTE;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int32_t LONG;
+typedef unsigned int UINT;
+typedef int INT;
+typedef char CHAR;
+typedef uint16_t WCHAR; /* a UTF-16 code unit */
+typedef char *LPSTR;
+typedef const char *LPCSTR;
+typedef WCHAR *LPWSTR;
+typedef const WCHAR *LPCWSTR;
+typedef void *LPVOID;
+typedef DWORD COLORREF;
+typedef intptr_t LPARAM;
+typedef uintptr_t WPARAM;
+typedef intptr_t INT_PTR;
+typedef uintptr_t UINT_PTR;
+typedef size_t SIZE_T;
+
+typedef void *HANDLE;
+typedef void *HGDIOBJ;
+typedef struct HDC__ *HDC;
+typedef struct HPEN__ *HPEN;
+typedef struct HBRUSH__ *HBRUSH;
+typedef struct HFONT__ *HFONT;
+typedef struct HWND__ *HWND;
+typedef struct HINSTANCE__ *HINSTANCE;
+typedef void *HGLOBAL;
+
+#define TRUE 1
+#define FALSE 0
+
+typedef struct tagPOINT { LONG x; LONG y; } POINT, *LPPOINT;
+typedef struct tagSIZE { LONG cx; LONG cy; } SIZE;
+typedef struct tagRECT { LONG left; LONG top; LONG right; LONG bottom; } RECT;
+
+/* ---- device capabilities ---- */
+#define HORZRES 8
+#define VERTRES 10
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+#define PHYSICALWIDTH 110
+#define PHYSICALHEIGHT 111
+#define PHYSICALOFFSETX 112
+#define PHYSICALOFFSETY 113
+
+/* ---- modes ---- */
+#define GM_COMPATIBLE 1
+#define GM_ADVANCED 2
+#define TRANSPARENT 1
+#define OPAQUE 2
+#define BLACKONWHITE 1
+#define WHITEONBLACK 2
+#define COLORONCOLOR 3
+#define HALFTONE 4
+
+/* ---- objects ---- */
+#define PS_SOLID 0
+#define NULL_BRUSH 5
+#define WHITE_BRUSH 0
+#define BLACK_PEN 7
+#define SYSTEM_FONT 13
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_FONT 6
+
+#define FW_NORMAL 400
+#define FW_BOLD 700
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define SHIFTJIS_CHARSET 128
+#define OUT_DEFAULT_PRECIS 0
+#define CLIP_DEFAULT_PRECIS 0
+#define PROOF_QUALITY 2
+#define FIXED_PITCH 1
+#define FF_MODERN 0x30
+#define LF_FACESIZE 32
+
+#define CP_ACP 0
+#define CP_UTF8 65001
+
+/* ---- device-independent bitmaps ---- */
+#define BI_RGB 0
+#define DIB_RGB_COLORS 0
+#define SRCCOPY 0x00CC0020
+#define GDI_ERROR 0xFFFFFFFF
+
+typedef struct tagRGBQUAD {
+  BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
+} RGBQUAD;
+
+typedef struct tagBITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+} BITMAPINFOHEADER;
+
+typedef struct tagBITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+} BITMAPINFO;
+
+/* ---- printing records ---- */
+#define CCHDEVICENAME 32
+#define CCHFORMNAME 32
+
+#define DM_ORIENTATION 0x00000001
+#define DM_PAPERSIZE 0x00000002
+#define DM_COPIES 0x00000100
+#define DM_PRINTQUALITY 0x00000400
+#define DM_DUPLEX 0x00001000
+#define DM_YRESOLUTION 0x00002000
+
+#define DMORIENT_PORTRAIT 1
+#define DMORIENT_LANDSCAPE 2
+#define DMDUP_SIMPLEX 1
+#define DMDUP_VERTICAL 2
+#define DMDUP_HORIZONTAL 3
+
+#define DM_OUT_BUFFER 2
+#define DM_IN_BUFFER 8
+#define IDOK 1
+
+/* paper codes */
+#define DMPAPER_LETTER 1
+#define DMPAPER_LEGAL 5
+#define DMPAPER_A3 8
+#define DMPAPER_A4 9
+#define DMPAPER_A5 11
+#define DMPAPER_B4 12
+#define DMPAPER_B5 13
+#define DMPAPER_ENV_10 20
+#define DMPAPER_ENV_DL 27
+#define DMPAPER_ENV_C5 28
+#define DMPAPER_ENV_C4 30
+#define DMPAPER_ENV_C6 31
+#define DMPAPER_JAPANESE_POSTCARD 43
+#define DMPAPER_JENV_KAKU2 71
+#define DMPAPER_JENV_CHOU3 73
+#define DMPAPER_JENV_CHOU4 74
+#define DMPAPER_JENV_YOU4 91
+
+typedef struct _devicemodeA {
+  BYTE dmDeviceName[CCHDEVICENAME];
+  WORD dmSpecVersion;
+  WORD dmDriverVersion;
+  WORD dmSize;
+  WORD dmDriverExtra;
+  DWORD dmFields;
+  short dmOrientation;
+  short dmPaperSize;
+  short dmPaperLength;
+  short dmPaperWidth;
+  short dmScale;
+  short dmCopies;
+  short dmDefaultSource;
+  short dmPrintQuality;
+  short dmColor;
+  short dmDuplex;
+  short dmYResolution;
+  short dmTTOption;
+  short dmCollate;
+  BYTE dmFormName[CCHFORMNAME];
+  WORD dmLogPixels;
+  DWORD dmBitsPerPel;
+  DWORD dmPelsWidth;
+  DWORD dmPelsHeight;
+  DWORD dmDisplayFlags;
+  DWORD dmDisplayFrequency;
+} DEVMODEA, *LPDEVMODEA, *PDEVMODEA;
+
+typedef struct _PRINTER_DEFAULTSA {
+  LPSTR pDatatype;
+  LPDEVMODEA pDevMode;
+  DWORD DesiredAccess;
+} PRINTER_DEFAULTSA, *LPPRINTER_DEFAULTSA;
+
+typedef UINT_PTR (*LPPRINTHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef UINT_PTR (*LPSETUPHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+typedef struct tagPDA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HGLOBAL hDevMode;
+  HGLOBAL hDevNames;
+  HDC hDC;
+  DWORD Flags;
+  WORD nFromPage;
+  WORD nToPage;
+  WORD nMinPage;
+  WORD nMaxPage;
+  WORD nCopies;
+  HINSTANCE hInstance;
+  LPARAM lCustData;
+  LPPRINTHOOKPROC lpfnPrintHook;
+  LPSETUPHOOKPROC lpfnSetupHook;
+  LPCSTR lpPrintTemplateName;
+  LPCSTR lpSetupTemplateName;
+  HGLOBAL hPrintTemplate;
+  HGLOBAL hSetupTemplate;
+} PRINTDLGA, *LPPRINTDLGA;
+
+#define PD_NOSELECTION 0x00000004
+#define PD_NOPAGENUMS 0x00000008
+#define PD_RETURNDC 0x00000100
+#define PD_RETURNDEFAULT 0x00000400
+#define PD_USEDEVMODECOPIESANDCOLLATE 0x00040000
+#define PD_HIDEPRINTTOFILE 0x00100000
+
+typedef struct tagDEVNAMES {
+  WORD wDriverOffset;
+  WORD wDeviceOffset;
+  WORD wOutputOffset;
+  WORD wDefault;
+} DEVNAMES;
+
+typedef struct _DOCINFOA {
+  int cbSize;
+  LPCSTR lpszDocName;
+  LPCSTR lpszOutput;
+  LPCSTR lpszDatatype;
+  DWORD fwType;
+} DOCINFOA;
+
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_ZEROINIT 0x0040
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+
+/* ---- device contexts and drawing ---- */
+QPL_API int GetDeviceCaps(HDC hdc, int index);
+QPL_API int SetGraphicsMode(HDC hdc, int mode);
+QPL_API int GetGraphicsMode(HDC hdc);
+QPL_API int SetBkMode(HDC hdc, int mode);
+QPL_API int GetBkMode(HDC hdc);
+QPL_API int SetStretchBltMode(HDC hdc, int mode);
+QPL_API int GetStretchBltMode(HDC hdc);
+QPL_API int SetTextCharacterExtra(HDC hdc, int extra);
+QPL_API int GetTextCharacterExtra(HDC hdc);
+QPL_API COLORREF SetTextColor(HDC hdc, COLORREF color);
+QPL_API COLORREF GetTextColor(HDC hdc);
+QPL_API BOOL GetCurrentPositionEx(HDC hdc, LPPOINT point);
+QPL_API BOOL DeleteDC(HDC hdc);
+
+QPL_API HPEN CreatePen(int style, int width, COLORREF color);
+QPL_API HBRUSH CreateSolidBrush(COLORREF color);
+QPL_API HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
+                          DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
+                          DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                          DWORD pitchAndFamily, LPCSTR faceName);
+QPL_API HGDIOBJ GetStockObject(int index);
+QPL_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
+QPL_API BOOL DeleteObject(HGDIOBJ object);
+QPL_API HGDIOBJ GetCurrentObject(HDC hdc, UINT kind);
+
+QPL_API BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT oldPosition);
+QPL_API BOOL LineTo(HDC hdc, int x, int y);
+QPL_API BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+QPL_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+QPL_API BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int cornerWidth,
+                       int cornerHeight);
+QPL_API BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int x1, int y1, int x2,
+                 int y2);
+QPL_API BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count);
+QPL_API BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count);
+QPL_API int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight,
+                          int xSrc, int ySrc, int srcWidth, int srcHeight, const void *bits,
+                          const BITMAPINFO *info, UINT usage, DWORD rop);
+
+/* ---- text conversion ---- */
+QPL_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int textLength,
+                                LPWSTR wide, int wideLength);
+QPL_API int lstrlenW(LPCWSTR text);
+
+/* ---- profile ---- */
+QPL_API DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR out,
+                                DWORD size);
+QPL_API BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value);
+QPL_API int wsprintfA(LPSTR out, LPCSTR format, ...);
+
+/* ---- spooler, dialog, jobs ---- */
+QPL_API HWND GetForegroundWindow(void);
+QPL_API BOOL OpenPrinterA(LPSTR name, HANDLE *printer, LPPRINTER_DEFAULTSA defaults);
+QPL_API BOOL ClosePrinter(HANDLE printer);
+QPL_API LONG DocumentPropertiesA(HWND window, HANDLE printer, LPSTR deviceName,
+                                 PDEVMODEA output, PDEVMODEA input, DWORD mode);
+QPL_API BOOL PrintDlgA(LPPRINTDLGA record);
+QPL_API DWORD CommDlgExtendedError(void);
+QPL_API HDC ResetDCA(HDC hdc, const DEVMODEA *deviceMode);
+QPL_API int StartDocA(HDC hdc, const DOCINFOA *info);
+QPL_API int StartPage(HDC hdc);
+QPL_API int EndPage(HDC hdc);
+QPL_API int EndDoc(HDC hdc);
+QPL_API int AbortDoc(HDC hdc);
+
+QPL_API HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+QPL_API LPVOID GlobalLock(HGLOBAL block);
+QPL_API BOOL GlobalUnlock(HGLOBAL block);
+QPL_API HGLOBAL GlobalFree(HGLOBAL block);
+QPL_API SIZE_T GlobalSize(HGLOBAL block);
+
+/* ---- extension: pages in memory, trace, objects ---- */
+
+/* A white page in memory of the given size and resolution; null when it cannot be made. */
+QPL_API HDC CreatePageDC(int widthPixels, int heightPixels, int dpiX, int dpiY);
+/* Writes the page as PNG; non-zero on success. */
+QPL_API BOOL SavePagePNG(HDC hdc, const char *path);
+/* The page's pixels as 0x00RRGGBB, row by row from the top, stride in bytes; null for other DCs. */
+QPL_API const uint32_t *GetPagePixels(HDC hdc, int *width, int *height, int *strideBytes);
+
+/* The calls made so far, one line each, "\n"-terminated: the name, then the arguments after
+ * the device context, numbers in decimal, strings in double quotes, objects as kind#number
+ * (stock objects as kind#stockN).  The text stays valid until the next layer call. */
+QPL_API const char *GetCallTrace(void);
+QPL_API void ClearCallTrace(void);
+/* Drawing objects created and not yet deleted (stock objects never count). */
+QPL_API int GetLiveObjectCount(void);
+
+/* ---- extension: profile location and print-dialog provider ---- */
+
+/* Uses this INI file as the user's profile; null returns to the default location. */
+QPL_API void SetProfilePath(const char *path);
+QPL_API const char *GetProfilePath(void);
+
+/* A print-dialog provider gets the record (hDevMode holding the initial device mode, as
+ * GlobalAlloc made it) and the printer name; it returns 1 to accept (it may change the
+ * device mode in place or name another printer in chosenPrinter, up to 256 bytes) or 0 to
+ * cancel. */
+typedef int (*PrintDialogProvider)(LPPRINTDLGA record, const char *printerName,
+                                   char *chosenPrinter, void *context);
+QPL_API void SetPrintDialogProvider(PrintDialogProvider provider, void *context);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
