@@ -10,7 +10,8 @@ std::mutex traceMutex;
 std::string traceText;
 std::string traceSnapshot;
 
-void appendQuoted(std::string &out, const char *text, size_t count) {
+// Bytes 0x80 and above are escaped too unless the text is known to be UTF-8.
+void appendQuoted(std::string &out, const char *text, size_t count, bool utf8 = false) {
   out += '"';
   for (size_t i = 0; i < count; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -20,7 +21,7 @@ void appendQuoted(std::string &out, const char *text, size_t count) {
       case '\n': out += "\\n"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (c < 0x20 || c == 0x7F) {
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && !utf8)) {
           char hex[8];
           std::snprintf(hex, sizeof hex, "\\x%02X", c);
           out += hex;
@@ -100,7 +101,7 @@ TraceLine &TraceLine::wide(const WCHAR *text, int count) {
       utf8 += static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
-  appendQuoted(line_, utf8.data(), utf8.size());
+  appendQuoted(line_, utf8.data(), utf8.size(), true);
   return *this;
 }
 

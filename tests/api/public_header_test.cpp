@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+extern "C" int quorvelPublicHeaderIsC(void);
+
+TEST(PublicHeader, CompilesAsCAndDeclaresEveryFunction) { EXPECT_EQ(quorvelPublicHeaderIsC(), 1); }
