@@ -1,0 +1,41 @@
+// Pens, brushes and fonts as the drawing code sees them.  The object table
+// (CreatePen, CreateSolidBrush, CreateFontA, GetStockObject, SelectObject, DeleteObject)
+// owns them; the drawing and text code only reads them through these accessors.
+#pragma once
+
+#include <string>
+
+#include "quorvel_platform.h"
+
+namespace qpl {
+
+struct PenSpec {
+  int style = PS_SOLID;
+  int width = 0;  // device pixels; 0 draws one pixel
+  COLORREF color = 0;
+  bool isNull = false;  // the stock null pen draws nothing
+};
+
+struct BrushSpec {
+  COLORREF color = 0xFFFFFF;
+  bool isNull = false;  // the stock null brush fills nothing
+};
+
+struct FontSpec {
+  int height = 0;  // negative: character height; positive: cell height; 0: default
+  int width = 0;
+  int escapement = 0;
+  int orientation = 0;
+  int weight = FW_NORMAL;
+  DWORD italic = 0, underline = 0, strikeOut = 0;
+  DWORD charSet = DEFAULT_CHARSET;
+  DWORD outPrecision = 0, clipPrecision = 0, quality = 0, pitchAndFamily = 0;
+  std::string faceName;
+};
+
+// The description of a live object of that kind, or null for any other handle.
+const PenSpec *penOf(HGDIOBJ object);
+const BrushSpec *brushOf(HGDIOBJ object);
+const FontSpec *fontOf(HGDIOBJ object);
+
+}  // namespace qpl
