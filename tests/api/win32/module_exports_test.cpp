@@ -1,0 +1,134 @@
+// quorvel.dll as a caller that loads it by name sees it: thirteen undecorated names,
+// ordinals in alphabetical order, and cdecl calls that leave the stack to the caller.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_files.h"
+
+extern "C" int qvCallCdecl(const void *function, int count, const int *arguments,
+                           int *stackDelta);
+
+namespace {
+
+struct Export {
+  const char *name;
+  int argumentCount;
+};
+
+// Alphabetical order, which is also the ordinal order.
+const Export kExports[] = {
+    {"barcode01", 5},    {"createdc01", 5},  {"overlaybmp", 6},   {"overlaycircle", 9},
+    {"overlayline", 9},  {"overlaypie", 14}, {"overlayrect", 12}, {"overlayrrect", 11},
+    {"overlaytext", 17}, {"overlaytextu", 17}, {"startdoc01", 2}, {"yubar00", 2},
+    {"yubar01", 2}};
+
+class LoadedModule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = LoadLibraryA("quorvel.dll");
+    ASSERT_NE(module_, nullptr) << "quorvel.dll does not load";
+  }
+  void TearDown() override {
+    if (module_) FreeLibrary(module_);
+  }
+  FARPROC byName(const char *name) { return GetProcAddress(module_, name); }
+  FARPROC byOrdinal(int ordinal) {
+    return GetProcAddress(module_, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(ordinal)));
+  }
+  HMODULE module_ = nullptr;
+};
+
+TEST_F(LoadedModule, EveryNameResolvesAndOrdinalsFollowTheAlphabet) {
+  int ordinal = 1;
+  for (const Export &e : kExports) {
+    FARPROC named = byName(e.name);
+    EXPECT_NE(named, nullptr) << e.name;
+    EXPECT_EQ(byOrdinal(ordinal), named) << e.name << " is not ordinal " << ordinal;
+    ++ordinal;
+  }
+  EXPECT_EQ(byOrdinal(14), nullptr) << "there is an export beyond the thirteen";
+  EXPECT_EQ(byOrdinal(0), nullptr);
+}
+
+TEST_F(LoadedModule, NoDecoratedNameResolves) {
+  for (const Export &e : kExports) {
+    std::string at = "@" + std::to_string(e.argumentCount * 4);
+    for (const std::string &decorated :
+         {"_" + std::string(e.name), std::string(e.name) + at, "_" + std::string(e.name) + at,
+          "@" + std::string(e.name) + at}) {
+      EXPECT_EQ(byName(decorated.c_str()), nullptr) << decorated;
+    }
+  }
+}
+
+// A memory device context on a small DIB section, so that the overlays draw somewhere.
+class DibPage {
+ public:
+  DibPage() {
+    dc_ = CreateCompatibleDC(nullptr);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 200;
+    info.bmiHeader.biHeight = -200;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    previous_ = SelectObject(dc_, bitmap_);
+  }
+  ~DibPage() {
+    SelectObject(dc_, previous_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ previous_;
+};
+
+TEST_F(LoadedModule, CallerRemovesExactlyTheDocumentedArguments) {
+  DibPage page;
+  const int hdc = static_cast<int>(reinterpret_cast<INT_PTR>(page.dc()));
+  auto text = [](const char *s) { return static_cast<int>(reinterpret_cast<INT_PTR>(s)); };
+  std::string bmp = testing_support::outputPath("thunk-ean13.bmp");
+  std::string yubin = testing_support::outputPath("thunk-yubin.bmp");
+  char code[32] = "                       ";
+
+  const std::vector<std::vector<int>> arguments = {
+      {text("490123456789"), 1, 10, 3, text(bmp.c_str())},
+      {text("no such printer here"), 9, 1, 1, 0},
+      {hdc, 10, 10, 100, 100, text("missing-file.bmp")},
+      {hdc, 10, 10, 100, 100, 0, 0, 0, 30},
+      {hdc, 10, 10, 100, 100, 0, 0, 0, 30},
+      {hdc, 10, 10, 100, 100, 255, 0, 0, 0, 900, 0, 0, 0, 30},
+      {hdc, 10, 10, 100, 100, 255, 255, 0, 0, 0, 0, 30},
+      {hdc, 10, 10, 100, 100, 20, 20, 0, 0, 0, 30},
+      {hdc, 10, 10, text("abc"), 0, 0, 0, text("Arial"), 100, 0, 0, 0, 0, 0, 0, 0, 0},
+      {hdc, 10, 10, text("abc"), 0, 0, 0, text("Arial"), 100, 0, 0, 0, 0, 0, 0, 0, 0},
+      {hdc, text("stack check")},
+      {text("263-0023"), text(code)},
+      {text("263-0023"), text(yubin.c_str())}};
+
+  ASSERT_EQ(arguments.size(), sizeof kExports / sizeof kExports[0]);
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const Export &e = kExports[i];
+    ASSERT_EQ(static_cast<int>(arguments[i].size()), e.argumentCount) << e.name;
+    FARPROC function = byName(e.name);
+    ASSERT_NE(function, nullptr) << e.name;
+    int delta = 12345;
+    qvCallCdecl(reinterpret_cast<const void *>(function), e.argumentCount, arguments[i].data(),
+                &delta);
+    EXPECT_EQ(delta, 0) << e.name << " moved the caller's stack by " << delta << " bytes";
+  }
+  EXPECT_STREQ(code, "263-0023dddddddddddde");
+  AbortDoc(page.dc());
+}
+
+}  // namespace
