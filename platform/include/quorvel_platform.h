@@ -307,6 +307,41 @@ QPL_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int tex
                                 LPWSTR wide, int wideLength);
 QPL_API int lstrlenW(LPCWSTR text);
 
+/* ---- text queries: glyphs, face and metrics of the selected font ---- */
+#define MB_ERR_INVALID_CHARS 0x00000008
+#define GGI_MARK_NONEXISTING_GLYPHS 0x0001
+/* tmPitchAndFamily bits; note that TMPF_FIXED_PITCH set means a variable-pitch font. */
+#define TMPF_FIXED_PITCH 0x01
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
+#define TMPF_DEVICE 0x08
+
+/* The fields that the layer fills, in GDI's order and meaning. */
+typedef struct tagTEXTMETRICA {
+  LONG tmHeight;          /* cell height: ascent + descent */
+  LONG tmAscent;          /* baseline to the top of the cell */
+  LONG tmDescent;         /* baseline to the bottom of the cell */
+  LONG tmInternalLeading; /* cell height minus character height */
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+} TEXTMETRICA, *LPTEXTMETRICA;
+
+/* Glyph indices of the selected font for count UTF-16 code units; with
+ * GGI_MARK_NONEXISTING_GLYPHS a character the font lacks gives 0xFFFF.  Returns count,
+ * GDI_ERROR on failure. */
+QPL_API DWORD GetGlyphIndicesW(HDC hdc, LPCWSTR text, int count, WORD *indices, DWORD flags);
+/* The family name of the font that the selected font resolved to; with a null name the
+ * size it needs, its zero included. */
+QPL_API int GetTextFaceA(HDC hdc, int size, LPSTR name);
+QPL_API BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics);
+
 /* ---- profile ---- */
 QPL_API DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR out,
                                 DWORD size);
