@@ -131,4 +131,44 @@ TEST_F(LoadedModule, CallerRemovesExactlyTheDocumentedArguments) {
   AbortDoc(page.dc());
 }
 
+BOOL CALLBACK countOwnWindow(HWND window, LPARAM counter) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId()) ++*reinterpret_cast<int *>(counter);
+  return TRUE;
+}
+
+int ownTopLevelWindows() {
+  int count = 0;
+  EnumWindows(countOwnWindow, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+std::vector<std::string> filesHere() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA("*", &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(found.cFileName);
+  while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+TEST(ModuleLifetime, LoadingAndUnloadingLeavesNoTrace) {
+  char before[256], after[256];
+  GetProfileStringA("windows", "device", "(none)", before, sizeof before);
+  std::vector<std::string> filesBefore = filesHere();
+  int windowsBefore = ownTopLevelWindows();
+
+  HMODULE module = LoadLibraryA("quorvel.dll");
+  ASSERT_NE(module, nullptr);
+  ASSERT_TRUE(FreeLibrary(module));
+
+  GetProfileStringA("windows", "device", "(none)", after, sizeof after);
+  EXPECT_STREQ(after, before);
+  EXPECT_EQ(filesHere(), filesBefore);
+  EXPECT_EQ(ownTopLevelWindows(), windowsBefore);
+}
+
 }  // namespace
