@@ -1,0 +1,62 @@
+#include "overlay/bitmap_file_check.h"
+
+namespace quorvel {
+namespace {
+
+constexpr size_t kFileHeaderSize = 14;
+
+uint32_t readU32(const unsigned char *p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint16_t readU16(const unsigned char *p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+}  // namespace
+
+BitmapFileLayout bitmapFileCheck(const unsigned char *block, size_t size) {
+  BitmapFileLayout layout;
+  // Everything below is counted in 64 bits and compared with what is left of the block,
+  // so that no sum or product can wrap on a 32-bit size_t.
+  const uint64_t total = size;
+  if (!block || total < kFileHeaderSize + 4) return layout;
+
+  const uint32_t headerSize = readU32(block + kFileHeaderSize);
+  if (headerSize != 40 && headerSize != 108 && headerSize != 124) return layout;
+  if (total < kFileHeaderSize + headerSize) return layout;
+
+  const int32_t width = static_cast<int32_t>(readU32(block + 18));
+  const int32_t height = static_cast<int32_t>(readU32(block + 22));
+  const uint16_t bitCount = readU16(block + 28);
+  const uint32_t compression = readU32(block + 30);
+  const uint32_t coloursUsed = readU32(block + 46);
+
+  if (compression != 0) return layout;
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
+    return layout;
+  if (width <= 0 || height == 0 || height == INT32_MIN) return layout;
+
+  uint64_t colours = coloursUsed;
+  if (colours == 0 && bitCount <= 8) colours = uint64_t{1} << bitCount;
+  const uint64_t tableEnd = kFileHeaderSize + uint64_t{headerSize} + colours * 4;
+  if (tableEnd > total) return layout;
+
+  const uint32_t pixelOffset = readU32(block + 10);
+  if (pixelOffset >= total) return layout;
+  const uint64_t rowBits = static_cast<uint64_t>(width) * bitCount;  // below 2^37
+  const uint64_t stride = ((rowBits + 31) / 32) * 4;
+  const uint64_t rows = height < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(height))
+                                   : static_cast<uint64_t>(height);
+  const uint64_t room = total - pixelOffset;
+  if (stride > room || rows > room / stride) return layout;
+
+  layout.usable = true;
+  layout.pixelOffset = pixelOffset;
+  layout.width = width;
+  layout.height = height;
+  return layout;
+}
+
+}  // namespace quorvel

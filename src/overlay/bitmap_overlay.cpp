@@ -1,0 +1,64 @@
+// A bitmap file stretched into a box at page positions.  The file may come from anywhere,
+// so it is read with bounded reads and its headers are checked against its size before the
+// drawing sees any of it.
+#include "overlay/bitmap_overlay.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "overlay/bitmap_file_check.h"
+#include "overlay/overlay_setup.h"
+#include "overlay/page_units.h"
+#include "quorvel.h"
+
+namespace quorvel {
+
+void overlayBitmapBlock(HDC hdc, int rx, int ry, int top, int left, int bottom, int right,
+                        const unsigned char *block, size_t size) {
+  const BitmapFileLayout layout = bitmapFileCheck(block, size);
+  if (!layout.usable) return;
+
+  // The box's width and height are converted from the page-unit differences, not taken as
+  // differences of converted edges.
+  StretchDIBits(hdc, pageToDevice(left, rx), pageToDevice(top, ry),
+                pageToDevice(wrapSub(right, left), rx), pageToDevice(wrapSub(bottom, top), ry),
+                0, 0, layout.width, layout.height, block + layout.pixelOffset,
+                reinterpret_cast<const BITMAPINFO *>(block + 14), DIB_RGB_COLORS, SRCCOPY);
+}
+
+}  // namespace quorvel
+
+extern "C" QUORVEL_API void QUORVEL_CALL overlaybmp(HDC hdc, int top, int left, int bottom,
+                                                    int right, const char *fileName) {
+  quorvel::overlaySetup(hdc);
+  SetStretchBltMode(hdc, COLORONCOLOR);
+  const int rx = GetDeviceCaps(hdc, LOGPIXELSX);
+  const int ry = GetDeviceCaps(hdc, LOGPIXELSY);
+
+  FILE *file = std::fopen(fileName, "rb");
+  if (!file) return;
+
+  long fileSize = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) fileSize = std::ftell(file);
+  if (fileSize <= 0 || std::fseek(file, 0, SEEK_SET) != 0 ||
+      static_cast<unsigned long>(fileSize) > static_cast<size_t>(-1) - 16) {
+    std::fclose(file);
+    return;
+  }
+  const size_t size = static_cast<size_t>(fileSize);
+
+  // Two bytes of lead put the information header (file byte 14) on a 4-byte boundary.
+  unsigned char *raw = static_cast<unsigned char *>(std::malloc(size + 2));
+  if (!raw) {
+    std::fclose(file);
+    return;
+  }
+  unsigned char *block = raw + 2;
+  // One read of at most the size asked for; a file that shrank since gives fewer bytes
+  // and is not drawn, one that grew is read no further than the block.
+  const size_t got = std::fread(block, 1, size, file);
+  std::fclose(file);
+
+  if (got == size) quorvel::overlayBitmapBlock(hdc, rx, ry, top, left, bottom, right, block, size);
+  std::free(raw);
+}
