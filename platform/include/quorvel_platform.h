@@ -83,10 +83,23 @@ typedef struct tagRECT { LONG left; LONG top; LONG right; LONG bottom; } RECT;
 
 /* ---- objects ---- */
 #define PS_SOLID 0
-#define NULL_BRUSH 5
+#define PS_NULL 5
 #define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define WHITE_PEN 6
 #define BLACK_PEN 7
+#define NULL_PEN 8
+#define OEM_FIXED_FONT 10
+#define ANSI_FIXED_FONT 11
+#define ANSI_VAR_FONT 12
 #define SYSTEM_FONT 13
+#define DEVICE_DEFAULT_FONT 14
+#define SYSTEM_FIXED_FONT 16
+#define DEFAULT_GUI_FONT 17
 #define OBJ_PEN 1
 #define OBJ_BRUSH 2
 #define OBJ_FONT 6

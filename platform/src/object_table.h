@@ -1,0 +1,21 @@
+// The handle table behind pens, brushes, fonts and device contexts.
+//
+// A handle is a small number cast to a pointer.  Created objects and device contexts share
+// one counter that starts at 1 and never reuses a number, so the handle of a created pen
+// is the N that the trace shows as pen#N.  Stock objects have fixed handles of their own
+// (STOCK_HANDLE_BASE + index), are created on first use and are never freed or counted.
+#pragma once
+
+#include <cstdint>
+
+#include "device_context.h"
+
+namespace qpl {
+
+constexpr uintptr_t STOCK_HANDLE_BASE = 0x7FFF0000u;
+
+// Removes the device context from the table and deselects its objects (freeing those
+// whose deletion waited for that).  Returns the record, or null for an unknown handle.
+DeviceContext *unregisterDeviceContext(HDC hdc);
+
+}  // namespace qpl
