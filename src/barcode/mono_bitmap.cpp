@@ -1,0 +1,94 @@
+#include "barcode/mono_bitmap.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace quorvel {
+namespace {
+
+void put16(unsigned char *at, std::uint32_t value) {
+  at[0] = static_cast<unsigned char>(value);
+  at[1] = static_cast<unsigned char>(value >> 8);
+}
+
+void put32(unsigned char *at, std::uint32_t value) {
+  at[0] = static_cast<unsigned char>(value);
+  at[1] = static_cast<unsigned char>(value >> 8);
+  at[2] = static_cast<unsigned char>(value >> 16);
+  at[3] = static_cast<unsigned char>(value >> 24);
+}
+
+}  // namespace
+
+MonoBitmap *monoBitmapCreate(int width, int height, int stride) {
+  if (width <= 0 || height <= 0 || stride <= 0) return nullptr;
+  if (static_cast<std::uint64_t>(stride) * 8 < static_cast<std::uint64_t>(width)) return nullptr;
+  // Both factors are below 2^31, so the product fits in 64 bits; the file size field
+  // is 32 bits wide.
+  const std::uint64_t fileSize =
+      kMonoBitmapHeaderSize + static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(height);
+  if (fileSize > UINT32_MAX || fileSize > SIZE_MAX) return nullptr;
+
+  MonoBitmap *image = new (std::nothrow) MonoBitmap;
+  if (!image) return nullptr;
+  image->bytes = static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(fileSize), 1));
+  if (!image->bytes) {
+    delete image;
+    return nullptr;
+  }
+  image->size = static_cast<std::size_t>(fileSize);
+  image->width = width;
+  image->height = height;
+  image->stride = stride;
+
+  unsigned char *h = image->bytes;
+  h[0] = 'B';
+  h[1] = 'M';
+  put32(h + 2, static_cast<std::uint32_t>(fileSize));
+  put32(h + 10, kMonoBitmapHeaderSize);           // offset of the pixel rows
+  put32(h + 14, 40);                              // information header size
+  put32(h + 18, static_cast<std::uint32_t>(width));
+  put32(h + 22, static_cast<std::uint32_t>(height));  // positive: bottom row first
+  put16(h + 26, 1);                               // planes
+  put16(h + 28, 1);                               // bits per pixel
+  put32(h + 46, 2);                               // palette colours used
+  h[54] = 0xFF;                                   // entry 0 white (blue, green, red)
+  h[55] = 0xFF;
+  h[56] = 0xFF;
+  // Entry 1 (black) and every other field stay zero.
+  return image;
+}
+
+unsigned char *monoBitmapRow(MonoBitmap *image, int row) {
+  return image->bytes + kMonoBitmapHeaderSize +
+         static_cast<std::size_t>(row) * static_cast<std::size_t>(image->stride);
+}
+
+int monoBitmapSave(MonoBitmap *image, const char *fileName) {
+  if (!image) return -1;
+  if (!fileName) {
+    monoBitmapRelease(image);
+    return -1;
+  }
+  std::FILE *file = std::fopen(fileName, "wb");
+  if (!file) {
+    monoBitmapRelease(image);
+    return -1;
+  }
+  const std::size_t written = std::fwrite(image->bytes, 1, image->size, file);
+  // The close flushes the buffered bytes, so its outcome counts as much as the write's.
+  const int closed = std::fclose(file);
+  const bool ok = written == image->size && closed == 0;
+  monoBitmapRelease(image);
+  return ok ? 0 : -1;
+}
+
+void monoBitmapRelease(MonoBitmap *image) {
+  if (!image) return;
+  std::free(image->bytes);
+  delete image;
+}
+
+}  // namespace quorvel
