@@ -1,0 +1,48 @@
+// Bitmap files whose headers promise more than the file holds are not drawn at all, on the
+// Linux layer and on GDI alike; nothing crashes and the page stays white.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bmp_builder.h"
+#include "quorvel.h"
+#include "test_files.h"
+#include "white_page.h"
+
+namespace {
+
+using testing_support::WhitePage;
+
+bool pageIsWhite(const WhitePage &page) {
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (page.pixel(x, y) != 0xFFFFFF) return false;
+  return true;
+}
+
+TEST(BadBitmapFiles, DrawNothingAndLeaveThePageWhite) {
+  for (const auto &bad : testing_support::badBitmapFiles()) {
+    const std::string path = testing_support::outputPath(std::string("bad-") + bad.name + ".bmp");
+    testing_support::writeFile(path, bad.bytes);
+    WhitePage page(120, 80);
+    ASSERT_NE(page.dc(), nullptr);
+    overlaybmp(page.dc(), 0, 0, 200, 300, path.c_str());
+    EXPECT_TRUE(pageIsWhite(page)) << bad.name;
+    EXPECT_EQ(GetStretchBltMode(page.dc()), COLORONCOLOR) << bad.name;
+  }
+}
+
+TEST(BadBitmapFiles, TheGoodFileTheyComeFromIsDrawn) {
+  // The bad files each spoil one field of this picture; it is drawn, so their refusal is
+  // down to the spoiled field.
+  const std::string path = testing_support::outputPath("bad-source-good.bmp");
+  testing_support::writeFile(
+      path, testing_support::makeMonoBmp(64, 16, [](int x, int) { return (x / 4) % 2 == 0; }));
+  WhitePage page(120, 80);
+  overlaybmp(page.dc(), 0, 0, 200, 300, path.c_str());
+  EXPECT_FALSE(pageIsWhite(page));
+  EXPECT_EQ(page.pixel(0, 0), 0u);
+  EXPECT_EQ(page.pixel(10, 0), 0xFFFFFFu);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bmp_builder.h"
+#include "overlay/bitmap_file_check.h"
+
+namespace {
+
+using testing_support::makeMonoBmp;
+using testing_support::makeRgbBmp;
+using testing_support::putU16;
+using testing_support::putU32;
+using Bytes = std::vector<unsigned char>;
+
+Bytes barcodeLikeFile() {
+  return makeMonoBmp(282, 28, [](int x, int) { return x % 3 == 0; });
+}
+
+quorvel::BitmapFileLayout check(const Bytes &b) {
+  return quorvel::bitmapFileCheck(b.data(), b.size());
+}
+
+TEST(BitmapFileCheck, AcceptsTheLibrarysOwnBarcodeLayout) {
+  const Bytes b = barcodeLikeFile();
+  ASSERT_EQ(b.size(), 1070u);
+  const auto layout = check(b);
+  EXPECT_TRUE(layout.usable);
+  EXPECT_EQ(layout.pixelOffset, 62u);
+  EXPECT_EQ(layout.width, 282);
+  EXPECT_EQ(layout.height, 28);
+}
+
+TEST(BitmapFileCheck, AcceptsOtherUncompressedDepthsAndHeaders) {
+  struct Case {
+    const char *what;
+    Bytes file;
+  };
+  Bytes topDown = makeMonoBmp(10, -40, [](int, int) { return true; });
+  Bytes rgb = makeRgbBmp(3, 5, [](int, int) { return 0x123456u; });
+  // 8 bits with biClrUsed 0: a full 256-entry table must follow the header.
+  Bytes eight(14 + 40 + 256 * 4 + 4 * 2, 0);
+  putU32(eight, 10, 14 + 40 + 1024);
+  putU32(eight, 14, 40);
+  putU32(eight, 18, 3);
+  putU32(eight, 22, 2);
+  putU16(eight, 26, 1);
+  putU16(eight, 28, 8);
+  // 32 bits with a 124-byte header.
+  Bytes v5(14 + 124 + 2 * 2 * 4, 0);
+  putU32(v5, 10, 14 + 124);
+  putU32(v5, 14, 124);
+  putU32(v5, 18, 2);
+  putU32(v5, 22, 2);
+  putU16(v5, 26, 1);
+  putU16(v5, 28, 32);
+  const Case cases[] = {{"rows stored top first", topDown},
+                        {"24 bits, rows padded", rgb},
+                        {"8 bits, implied 256 colours", eight},
+                        {"32 bits, 124-byte header", v5}};
+  for (const Case &c : cases) {
+    const auto layout = check(c.file);
+    EXPECT_TRUE(layout.usable) << c.what;
+  }
+  EXPECT_EQ(check(topDown).height, -40);
+}
+
+// Every spoiled file is refused; a file one byte short of its last row is the tightest.
+TEST(BitmapFileCheck, RefusesFilesThatDoNotHoldWhatTheHeaderDescribes) {
+  struct Case {
+    const char *what;
+    Bytes file;
+  };
+  std::vector<Case> cases;
+  const Bytes good = barcodeLikeFile();
+  auto spoil = [&](const char *what, auto change) {
+    Bytes b = good;
+    change(b);
+    cases.push_back({what, b});
+  };
+  cases.push_back({"empty", Bytes()});
+  cases.push_back({"file header only", Bytes(good.begin(), good.begin() + 14)});
+  cases.push_back({"cut inside the information header", Bytes(good.begin(), good.begin() + 40)});
+  cases.push_back({"cut inside the palette", Bytes(good.begin(), good.begin() + 58)});
+  cases.push_back({"last row one byte short", Bytes(good.begin(), good.end() - 1)});
+  spoil("pixel offset past the end", [](Bytes &b) { putU32(b, 10, 5000); });
+  spoil("pixel offset so that the rows overrun", [](Bytes &b) { putU32(b, 10, 63); });
+  spoil("pixel offset near 4 GiB", [](Bytes &b) { putU32(b, 10, 0xFFFFFFF0u); });
+  spoil("core header (12 bytes)", [](Bytes &b) { putU32(b, 14, 12); });
+  spoil("header size 0", [](Bytes &b) { putU32(b, 14, 0); });
+  spoil("header size beyond the file", [](Bytes &b) { putU32(b, 14, 0x7FFFFFFF); });
+  spoil("zero width", [](Bytes &b) { putU32(b, 18, 0); });
+  spoil("negative width", [](Bytes &b) { putU32(b, 18, static_cast<uint32_t>(-282)); });
+  spoil("zero height", [](Bytes &b) { putU32(b, 22, 0); });
+  spoil("absurd width", [](Bytes &b) { putU32(b, 18, 0x7FFFFFFF); });
+  spoil("absurd height", [](Bytes &b) { putU32(b, 22, 0x7FFFFFFF); });
+  spoil("absurd negative height", [](Bytes &b) { putU32(b, 22, 0x80000000u); });
+  spoil("width x height overflowing 32 bits",
+        [](Bytes &b) { putU32(b, 18, 0x10000); putU32(b, 22, 0x10000); });
+  spoil("huge colour count", [](Bytes &b) { putU32(b, 46, 0xFFFFFFFFu); });
+  spoil("colour count beyond the file", [](Bytes &b) { putU32(b, 46, 300); });
+  spoil("run-length compressed", [](Bytes &b) { putU32(b, 30, 1); });
+  spoil("bit fields", [](Bytes &b) { putU32(b, 30, 3); });
+  spoil("16 bits per pixel", [](Bytes &b) { putU16(b, 28, 16); });
+  spoil("0 bits per pixel", [](Bytes &b) { putU16(b, 28, 0); });
+  for (const Case &c : cases) {
+    EXPECT_FALSE(check(c.file).usable) << c.what;
+  }
+  EXPECT_FALSE(quorvel::bitmapFileCheck(nullptr, 100).usable);
+}
+
+TEST(BitmapFileCheck, ColourCountZeroMeansTheFullTableForEightBits) {
+  // An 8-bit picture whose table is cut short: 2 entries present, 256 implied.
+  Bytes b(14 + 40 + 8 + 4, 0);
+  putU32(b, 10, 14 + 40 + 8);
+  putU32(b, 14, 40);
+  putU32(b, 18, 1);
+  putU32(b, 22, 1);
+  putU16(b, 28, 8);
+  EXPECT_FALSE(check(b).usable);
+  putU32(b, 46, 2);  // the two entries it has
+  EXPECT_TRUE(check(b).usable);
+}
+
+}  // namespace
