@@ -1,0 +1,329 @@
+// Font matching through fontconfig, faces through cairo-ft, metrics through FreeType.
+#include "text_fonts.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "text_codepage.h"
+
+namespace qpl {
+namespace {
+
+// Windows' Japanese faces and the free families that stand in for them, best first.
+// Names are compared after normalising (see normaliseFaceName).
+struct FaceAlias {
+  std::vector<const char *> names;
+  std::vector<const char *> families;
+};
+
+const std::vector<FaceAlias> &faceAliases() {
+  static const std::vector<FaceAlias> aliases = {
+      {{"msgothic", "msゴシック"},
+       {"IPAGothic", "IPAexGothic", "Noto Sans Mono CJK JP", "VL Gothic", "TakaoGothic"}},
+      {{"mspgothic", "msｐゴシック", "msuigothic"},
+       {"IPAPGothic", "IPAexGothic", "Noto Sans CJK JP", "VL PGothic", "TakaoPGothic",
+        "IPAGothic"}},
+      {{"msmincho", "ms明朝"}, {"IPAMincho", "IPAexMincho", "Noto Serif CJK JP", "TakaoMincho"}},
+      {{"mspmincho", "msｐ明朝"},
+       {"IPAPMincho", "IPAexMincho", "Noto Serif CJK JP", "TakaoPMincho", "IPAMincho"}},
+      {{"meiryo", "メイリオ", "meiryoui", "yugothic", "游ゴシック", "yugothicui"},
+       {"IPAexGothic", "IPAPGothic", "Noto Sans CJK JP", "IPAGothic"}},
+      {{"yumincho", "游明朝"}, {"IPAexMincho", "IPAPMincho", "Noto Serif CJK JP", "IPAMincho"}},
+  };
+  return aliases;
+}
+
+// Lower-case ASCII, full-width ASCII folded to ASCII (so "ＭＳ" equals "MS"), spaces
+// (also the ideographic one) dropped.  Full-width Latin letters fold to their ASCII
+// form and then to lower case, which turns "Ｐ" into "p"; the table uses that form.
+std::string normaliseFaceName(const std::u16string &name) {
+  std::u32string folded;
+  for (char32_t c : utf16ToCodePoints(reinterpret_cast<const WCHAR *>(name.data()), name.size())) {
+    if (c >= 0xFF01 && c <= 0xFF5E) c = c - 0xFF01 + 0x21;
+    if (c == ' ' || c == 0x3000) continue;
+    if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+    folded += c;
+  }
+  return codePointsToUtf8(folded);
+}
+
+const FaceAlias *findAlias(const std::string &normalised) {
+  for (const FaceAlias &alias : faceAliases())
+    for (const char *name : alias.names)
+      if (normalised == name) return &alias;
+  return nullptr;
+}
+
+// Readings of the face name's bytes: first in the code page of the font's character
+// set, then as UTF-8 and as Shift-JIS, keeping those that decode without error.
+std::vector<std::u16string> faceNameReadings(const FontSpec &spec) {
+  std::vector<std::u16string> readings;
+  const std::string &raw = spec.faceName;
+  UINT pages[] = {codePageOfCharSet(spec.charSet), CP_UTF8, kCodePageShiftJis};
+  for (UINT page : pages) {
+    Utf16Text t = decodeCodePage(page, raw.data(), raw.size(), true);
+    if (t.ok && std::find(readings.begin(), readings.end(), t.text) == readings.end())
+      readings.push_back(t.text);
+  }
+  if (readings.empty()) readings.push_back(decodeCodePage(kAnsiCodePage, raw.data(), raw.size(), false).text);
+  return readings;
+}
+
+std::string utf16ToUtf8(const std::u16string &text) {
+  return codePointsToUtf8(
+      utf16ToCodePoints(reinterpret_cast<const WCHAR *>(text.data()), text.size()));
+}
+
+bool coversJapanese(FcPattern *pattern) {
+  FcLangSet *langs = nullptr;
+  return FcPatternGetLangSet(pattern, FC_LANG, 0, &langs) == FcResultMatch &&
+         FcLangSetHasLang(langs, reinterpret_cast<const FcChar8 *>("ja")) == FcLangEqual;
+}
+
+// The family name to report: the English one where the font has names in several
+// languages, else the first.
+std::string familyOf(FcPattern *pattern) {
+  FcChar8 *first = nullptr;
+  for (int i = 0;; ++i) {
+    FcChar8 *family = nullptr;
+    if (FcPatternGetString(pattern, FC_FAMILY, i, &family) != FcResultMatch) break;
+    if (!first) first = family;
+    FcChar8 *lang = nullptr;
+    if (FcPatternGetString(pattern, FC_FAMILYLANG, i, &lang) == FcResultMatch &&
+        std::string(reinterpret_cast<char *>(lang)) == "en")
+      return reinterpret_cast<char *>(family);
+  }
+  return first ? reinterpret_cast<char *>(first) : "";
+}
+
+FcPattern *buildRequest(const FontSpec &spec, bool withFamilies) {
+  FcPattern *request = FcPatternCreate();
+  bool japanese = spec.charSet == SHIFTJIS_CHARSET;
+  if (withFamilies) {
+    const FaceAlias *alias = nullptr;
+    std::vector<std::u16string> readings = faceNameReadings(spec);
+    for (const std::u16string &reading : readings)
+      if ((alias = findAlias(normaliseFaceName(reading))) != nullptr) break;
+    if (alias) {
+      japanese = true;
+      for (const char *family : alias->families)
+        FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family));
+    } else if (!spec.faceName.empty()) {
+      std::string family = utf16ToUtf8(readings.front());
+      FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+    }
+  }
+  if (japanese) FcPatternAddString(request, FC_LANG, reinterpret_cast<const FcChar8 *>("ja"));
+  if ((spec.pitchAndFamily & 3) == FIXED_PITCH) FcPatternAddInteger(request, FC_SPACING, FC_MONO);
+  int weight = spec.weight <= 0 ? FW_NORMAL : std::min(spec.weight, 1000);
+  FcPatternAddDouble(request, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
+  FcPatternAddInteger(request, FC_SLANT, spec.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(request, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, request, FcMatchPattern);
+  FcDefaultSubstitute(request);
+  return request;
+}
+
+FcPattern *matchPattern(const FontSpec &spec) {
+  FcPattern *request = buildRequest(spec, true);
+  FcResult result = FcResultNoMatch;
+  FcPattern *matched = FcFontMatch(nullptr, request, &result);
+  FcPatternDestroy(request);
+  // A Japanese character set outweighs the face name, as in GDI's font mapper: when the
+  // named face lacks Japanese, take the best Japanese font instead, if there is one.
+  if (spec.charSet == SHIFTJIS_CHARSET && (!matched || !coversJapanese(matched))) {
+    FcPattern *retry = buildRequest(spec, false);
+    FcPattern *second = FcFontMatch(nullptr, retry, &result);
+    FcPatternDestroy(retry);
+    if (second && coversJapanese(second)) {
+      if (matched) FcPatternDestroy(matched);
+      matched = second;
+    } else if (second) {
+      FcPatternDestroy(second);
+    }
+  }
+  return matched;
+}
+
+void readMetrics(MatchedFont &font, FcPattern *matched, bool italic) {
+  int spacing = FC_PROPORTIONAL;
+  FcPatternGetInteger(matched, FC_SPACING, 0, &spacing);
+  font.fixedPitch = spacing >= FC_DUAL;
+  FcBool scalable = FcTrue;
+  FcPatternGetBool(matched, FC_SCALABLE, 0, &scalable);
+  font.outline = scalable != FcFalse;
+
+  FT_Face face = cairo_ft_scaled_font_lock_face(font.probe);
+  if (!face) return;
+  int em = face->units_per_EM > 0 ? face->units_per_EM : 1000;
+  font.unitsPerEm = em;
+  font.shearItalic = italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+  font.ascent = face->ascender;
+  font.descent = -face->descender;
+  font.maxAdvance = face->max_advance_width > 0 ? face->max_advance_width : em;
+  if (face->underline_thickness > 0) {
+    font.underlinePosition = face->underline_position;
+    font.underlineThickness = face->underline_thickness;
+  } else {
+    font.underlinePosition = -em / 10;
+    font.underlineThickness = std::max(1, em / 20);
+  }
+  font.strikeoutPosition = em / 4;
+  font.strikeoutSize = font.underlineThickness;
+  int average = 0;
+  auto *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 && os2->version != 0xFFFF) {
+    // GDI's cell is the Windows ascent and descent.
+    if (os2->usWinAscent + os2->usWinDescent > 0) {
+      font.ascent = os2->usWinAscent;
+      font.descent = os2->usWinDescent;
+    }
+    if (os2->yStrikeoutSize > 0) {
+      font.strikeoutPosition = os2->yStrikeoutPosition;
+      font.strikeoutSize = os2->yStrikeoutSize;
+    }
+    average = os2->xAvgCharWidth;
+  }
+  if (font.ascent + font.descent <= 0) font.ascent = em * 4 / 5, font.descent = em / 5;
+  if (FT_IS_FIXED_WIDTH(face)) font.fixedPitch = true;
+  // A fixed-pitch Japanese font's average width is that of its half-width characters,
+  // which the OS/2 average over all glyphs (mostly full-width) overstates; the advance
+  // of "x" is that width in any font.
+  int xAdvance = 0;
+  FT_UInt x = FT_Get_Char_Index(face, 'x');
+  if (x && FT_Load_Glyph(face, x, FT_LOAD_NO_SCALE) == 0) xAdvance = face->glyph->advance.x;
+  if (font.fixedPitch && xAdvance > 0) average = xAdvance;
+  if (average <= 0) average = xAdvance > 0 ? xAdvance : em / 2;
+  font.averageWidth = average;
+  cairo_ft_scaled_font_unlock_face(font.probe);
+}
+
+std::shared_ptr<MatchedFont> createMatch(const FontSpec &spec) {
+  auto font = std::make_shared<MatchedFont>();
+  FcPattern *matched = matchPattern(spec);
+  if (matched) {
+    int weight = spec.weight <= 0 ? FW_NORMAL : spec.weight;
+    double matchedWeight = FC_WEIGHT_REGULAR;
+    FcPatternGetDouble(matched, FC_WEIGHT, 0, &matchedWeight);
+    FcBool embolden = FcFalse;
+    FcPatternGetBool(matched, FC_EMBOLDEN, 0, &embolden);
+    // Bold asked for and the font has none: let FreeType embolden it (fontconfig's
+    // own rule for this may be missing from the configuration).
+    if (weight >= 600 && matchedWeight < FC_WEIGHT_DEMIBOLD && !embolden)
+      FcPatternAddBool(matched, FC_EMBOLDEN, FcTrue);
+    // The slant of a font without an italic face is made here (readMetrics), the same
+    // with every Cairo version; a slant that fontconfig's rules put in the pattern goes.
+    FcPatternDel(matched, FC_MATRIX);
+    font->japanese = coversJapanese(matched);
+    font->family = familyOf(matched);
+    font->face = cairo_ft_font_face_create_for_pattern(matched);
+  } else {
+    font->face = cairo_toy_font_face_create("", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  }
+  cairo_matrix_t size, identity;
+  cairo_matrix_init_scale(&size, 100, 100);
+  cairo_matrix_init_identity(&identity);
+  cairo_font_options_t *options = cairo_font_options_create();
+  font->probe = cairo_scaled_font_create(font->face, &size, &identity, options);
+  cairo_font_options_destroy(options);
+  if (matched) {
+    if (cairo_scaled_font_status(font->probe) == CAIRO_STATUS_SUCCESS &&
+        cairo_scaled_font_get_type(font->probe) == CAIRO_FONT_TYPE_FT)
+      readMetrics(*font, matched, spec.italic != 0);
+    FcPatternDestroy(matched);
+  }
+  return font;
+}
+
+std::string cacheKey(const FontSpec &spec) {
+  std::string key = spec.faceName;
+  key += '\0';
+  key += std::to_string(spec.charSet) + ',' + std::to_string(spec.pitchAndFamily & 3) + ',' +
+         std::to_string(spec.weight) + ',' + (spec.italic ? "i" : "r");
+  return key;
+}
+
+// Matches by request.  A program that asks for ever new faces would make it grow without
+// end, so it starts afresh past a limit; fonts still in use live on through their owners.
+constexpr size_t kCacheLimit = 256;
+std::mutex cacheMutex;
+std::map<std::string, std::shared_ptr<MatchedFont>> cache;
+
+}  // namespace
+
+MatchedFont::~MatchedFont() {
+  if (probe) cairo_scaled_font_destroy(probe);
+  if (face) cairo_font_face_destroy(face);
+}
+
+std::shared_ptr<const MatchedFont> matchFont(const FontSpec &spec) {
+  std::string key = cacheKey(spec);
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  auto found = cache.find(key);
+  if (found != cache.end()) return found->second;
+  if (cache.size() >= kCacheLimit) cache.clear();
+  std::shared_ptr<MatchedFont> font = createMatch(spec);
+  cache.emplace(key, font);
+  return font;
+}
+
+constexpr double kMaxEm = 32768;
+
+FontInstance instantiateFont(const FontSpec &spec, int dpiY) {
+  FontInstance instance;
+  instance.font = matchFont(spec);
+  const MatchedFont &font = *instance.font;
+  double em;
+  double cell = static_cast<double>(font.ascent + font.descent);
+  if (spec.height < 0) {
+    em = -static_cast<double>(spec.height);
+  } else if (spec.height > 0) {
+    em = static_cast<double>(spec.height) * font.unitsPerEm / cell;
+  } else {
+    em = std::round(12.0 * (dpiY > 0 ? dpiY : 96) / 96.0);  // GDI's default: 9 pt
+  }
+  // Sizes beyond any page are cut to one that Cairo still draws.
+  bool cut = em > kMaxEm;
+  em = std::min(em, kMaxEm);
+  instance.emSize = em;
+  double scale = em / font.unitsPerEm;
+  instance.ascent = static_cast<int>(std::lround(font.ascent * scale));
+  if (spec.height > 0 && !cut) {
+    // A cell height is kept exactly, as GDI reports it.
+    instance.height = spec.height;
+    instance.descent = instance.height - instance.ascent;
+  } else {
+    instance.descent = static_cast<int>(std::lround(font.descent * scale));
+    instance.height = instance.ascent + instance.descent;
+  }
+  double natural = font.averageWidth * scale;
+  long long wanted = spec.width < 0 ? -static_cast<long long>(spec.width) : spec.width;
+  if (wanted > 0 && natural > 0) {
+    wanted = std::min<long long>(wanted, 32768);
+    instance.scaleX = wanted / natural;
+    instance.averageWidth = static_cast<int>(wanted);
+  } else {
+    instance.averageWidth = static_cast<int>(std::lround(natural));
+  }
+  return instance;
+}
+
+unsigned glyphIndex(const MatchedFont &font, unsigned long codePoint) {
+  if (!font.probe || cairo_scaled_font_get_type(font.probe) != CAIRO_FONT_TYPE_FT) return 0;
+  FT_Face face = cairo_ft_scaled_font_lock_face(font.probe);
+  if (!face) return 0;
+  unsigned index = FT_Get_Char_Index(face, codePoint);
+  cairo_ft_scaled_font_unlock_face(font.probe);
+  return index;
+}
+
+}  // namespace qpl

@@ -1,0 +1,55 @@
+// Font matching for the text calls: a FontSpec becomes a fontconfig match and a Cairo
+// font face, cached by the request so that repeated text does not query fontconfig
+// again, plus the sizes that GDI derives from the font's height and width.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+#include "gdi_objects.h"
+
+namespace qpl {
+
+// One matched font, in font design units.  Shared between the cache and its users.
+struct MatchedFont {
+  MatchedFont() = default;
+  MatchedFont(const MatchedFont &) = delete;
+  MatchedFont &operator=(const MatchedFont &) = delete;
+  ~MatchedFont();
+
+  cairo_font_face_t *face = nullptr;
+  cairo_scaled_font_t *probe = nullptr;  // for charmap lookups
+  std::string family;                    // the family that fontconfig chose
+  int unitsPerEm = 1000;
+  int ascent = 800, descent = 200;  // the cell: Windows ascent and descent
+  int averageWidth = 500, maxAdvance = 1000;
+  int underlinePosition = -100, underlineThickness = 50;  // position below the baseline < 0
+  int strikeoutPosition = 250, strikeoutSize = 50;
+  bool fixedPitch = false;
+  bool outline = true;
+  bool japanese = false;      // covers the Japanese repertoire
+  bool shearItalic = false;   // italic asked for and neither the font nor fontconfig slant it
+};
+
+// The font as it is drawn on one device: sizes in device pixels.
+struct FontInstance {
+  std::shared_ptr<const MatchedFont> font;
+  double emSize = 12;  // pixels per em, vertical
+  double scaleX = 1;   // horizontal stretch from the requested average width
+  int ascent = 0, descent = 0, height = 0;
+  int averageWidth = 0;
+};
+
+// The matched font for a font description (never null: fontconfig always has a best
+// match; a machine with no fonts at all gives a face that draws nothing).
+std::shared_ptr<const MatchedFont> matchFont(const FontSpec &spec);
+
+// The sizes for a font on a device of this vertical resolution.
+FontInstance instantiateFont(const FontSpec &spec, int dpiY);
+
+// Glyph index of a code point in the font, 0 where the font has none.
+unsigned glyphIndex(const MatchedFont &font, unsigned long codePoint);
+
+}  // namespace qpl
