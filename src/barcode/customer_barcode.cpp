@@ -24,10 +24,25 @@ constexpr BarRow kBarTable[] = {
     {'f', "010", "001"}, {'g', "001", "001"}, {'h', "111", "111"},
 };
 
+// Row of each code character in kBarTable, -1 for characters without bars.
+struct BarIndex {
+  signed char row[128];
+};
+
+constexpr BarIndex makeBarIndex() {
+  BarIndex index{};
+  for (signed char &r : index.row) r = -1;
+  for (int i = 0; i < static_cast<int>(sizeof kBarTable / sizeof kBarTable[0]); ++i)
+    index.row[static_cast<unsigned char>(kBarTable[i].character)] = static_cast<signed char>(i);
+  return index;
+}
+
+constexpr BarIndex kBarIndex = makeBarIndex();
+
 const BarRow *barsOf(char c) {
-  for (const BarRow &row : kBarTable)
-    if (row.character == c) return &row;
-  return nullptr;
+  const unsigned char u = static_cast<unsigned char>(c);
+  if (u >= 128 || kBarIndex.row[u] < 0) return nullptr;
+  return &kBarTable[kBarIndex.row[u]];
 }
 
 constexpr int kWidth = 282;
@@ -39,10 +54,8 @@ constexpr int kPositions = 72;
 // position 2k + 1 sets 0x0C.
 void drawBand(unsigned char *row, const char *band) {
   for (int k = 0; k < kStride; ++k) {
-    unsigned char byte = 0;
-    if (band[2 * k] == '1') byte |= 0xC0;
-    if (band[2 * k + 1] == '1') byte |= 0x0C;
-    row[k] = byte;
+    row[k] = static_cast<unsigned char>((band[2 * k] == '1' ? 0xC0 : 0) |
+                                        (band[2 * k + 1] == '1' ? 0x0C : 0));
   }
 }
 

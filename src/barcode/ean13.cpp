@@ -28,17 +28,40 @@ void setModules(unsigned char *modules, const char *pattern) {
   for (int i = 0; i < 7; ++i) modules[i] = pattern[i] == '1';
 }
 
-bool isGuardModule(int k) { return k <= 2 || (k >= 45 && k <= 49) || k >= 92; }
+// The three guards on their own: the modules of a guard row.
+constexpr unsigned char kGuardModules[kModules] = {
+    1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0,
+    1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0};
 
-// Sets the m pixels of every dark module in `row` (modules start at pixel 24).
-void drawModules(unsigned char *row, const unsigned char *modules, int m, bool guardsOnly) {
-  for (int k = 0; k < kModules; ++k) {
-    if (!modules[k] || (guardsOnly && !isGuardModule(k))) continue;
-    for (int p = 0; p < m; ++p) {
-      const int x = 24 + k * m + p;
-      row[x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
-    }
+// Sets the M pixels of every dark module in `row`.  Modules start at pixel 24 (byte 3):
+// module k is bit 7 - k mod 8 of byte 3 + k / 8 for M = 1, and the bit pair
+// 0xC0 >> 2 (k mod 4) of byte 3 + k / 4 for M = 2.
+template <int M>
+void drawModules(unsigned char *row, const unsigned char *modules) {
+  constexpr int perByte = 8 / M;
+  constexpr unsigned mask = (1u << M) - 1;
+  for (int b = 0; b < kModules / perByte; ++b) {
+    unsigned byte = 0;
+    for (int i = 0; i < perByte; ++i) byte = (byte << M) | (modules[b * perByte + i] ? mask : 0);
+    row[3 + b] = static_cast<unsigned char>(byte);
   }
+}
+
+// Stored rows 0 ... guard - 1 show the guards only, the rows above the whole symbol;
+// each kind is drawn once and copied.
+template <int M>
+void drawPicture(MonoBitmap *picture, const unsigned char *modules, int height, int guard) {
+  constexpr int stride = 12 * M + 8;
+  unsigned char *firstBar = monoBitmapRow(picture, guard);
+  drawModules<M>(firstBar, modules);
+  if (guard > 0) {
+    unsigned char *guardRow = monoBitmapRow(picture, 0);
+    drawModules<M>(guardRow, kGuardModules);
+    for (int r = 1; r < guard; ++r) std::memcpy(guardRow + r * stride, guardRow, stride);
+  }
+  for (int r = 1; r < height; ++r) std::memcpy(firstBar + r * stride, firstBar, stride);
 }
 
 }  // namespace
@@ -93,15 +116,10 @@ int ean13Image(const char *digits, int moduleWidth, int barHeight, int guardExte
   const int stride = 12 * m + 8;
   MonoBitmap *picture = monoBitmapCreate(width, height + guard, stride);
   if (!picture) return -1;
-  unsigned char *firstBar = monoBitmapRow(picture, guard);
-  drawModules(firstBar, modules, m, false);
-  if (guard > 0) {
-    unsigned char *guardRow = monoBitmapRow(picture, 0);
-    drawModules(guardRow, modules, m, true);
-    for (int r = 1; r < guard; ++r) std::memcpy(monoBitmapRow(picture, r), guardRow, stride);
-  }
-  for (int r = guard + 1; r < guard + height; ++r)
-    std::memcpy(monoBitmapRow(picture, r), firstBar, stride);
+  if (m == 1)
+    drawPicture<1>(picture, modules, height, guard);
+  else
+    drawPicture<2>(picture, modules, height, guard);
   *image = picture;
   return check;
 }

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
 namespace quorvel {
 namespace {
@@ -29,15 +28,13 @@ MonoBitmap *monoBitmapCreate(int width, int height, int stride) {
   // is 32 bits wide.
   const std::uint64_t fileSize =
       kMonoBitmapHeaderSize + static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(height);
-  if (fileSize > UINT32_MAX || fileSize > SIZE_MAX) return nullptr;
+  if (fileSize > UINT32_MAX || fileSize > SIZE_MAX - sizeof(MonoBitmap)) return nullptr;
 
-  MonoBitmap *image = new (std::nothrow) MonoBitmap;
-  if (!image) return nullptr;
-  image->bytes = static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(fileSize), 1));
-  if (!image->bytes) {
-    delete image;
-    return nullptr;
-  }
+  // One zero-filled block: the record, then the file image.
+  void *block = std::calloc(sizeof(MonoBitmap) + static_cast<std::size_t>(fileSize), 1);
+  if (!block) return nullptr;
+  MonoBitmap *image = static_cast<MonoBitmap *>(block);
+  image->bytes = reinterpret_cast<unsigned char *>(image + 1);
   image->size = static_cast<std::size_t>(fileSize);
   image->width = width;
   image->height = height;
@@ -87,8 +84,7 @@ int monoBitmapSave(MonoBitmap *image, const char *fileName) {
 
 void monoBitmapRelease(MonoBitmap *image) {
   if (!image) return;
-  std::free(image->bytes);
-  delete image;
+  std::free(image);
 }
 
 }  // namespace quorvel
