@@ -1,0 +1,321 @@
+// The print spooler: the printers the layer knows (CUPS destinations and test printers),
+// OpenPrinterA/ClosePrinter and the driver's device mode (DocumentPropertiesA).
+#include <cups/cups.h>
+#include <strings.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "printing.h"
+#include "trace.h"
+
+namespace qpl {
+namespace {
+
+const PaperSize kPapers[] = {
+    {DMPAPER_LETTER, "Letter", 2159, 2794, "na_letter_8.5x11in"},
+    {DMPAPER_LEGAL, "Legal", 2159, 3556, "na_legal_8.5x14in"},
+    {DMPAPER_A3, "A3", 2970, 4200, "iso_a3_297x420mm"},
+    {DMPAPER_A4, "A4", 2100, 2970, "iso_a4_210x297mm"},
+    {DMPAPER_A5, "A5", 1480, 2100, "iso_a5_148x210mm"},
+    {DMPAPER_B4, "B4 (JIS)", 2570, 3640, "jis_b4_257x364mm"},
+    {DMPAPER_B5, "B5 (JIS)", 1820, 2570, "jis_b5_182x257mm"},
+    {DMPAPER_ENV_10, "Envelope #10", 1048, 2413, "na_number-10_4.125x9.5in"},
+    {DMPAPER_ENV_DL, "Envelope DL", 1100, 2200, "iso_dl_110x220mm"},
+    {DMPAPER_ENV_C5, "Envelope C5", 1620, 2290, "iso_c5_162x229mm"},
+    {DMPAPER_ENV_C4, "Envelope C4", 2290, 3240, "iso_c4_229x324mm"},
+    {DMPAPER_ENV_C6, "Envelope C6", 1140, 1620, "iso_c6_114x162mm"},
+    {DMPAPER_JAPANESE_POSTCARD, "Japanese Postcard", 1000, 1480, "jpn_hagaki_100x148mm"},
+    {DMPAPER_JENV_KAKU2, "Envelope Kaku 2", 2400, 3320, "jpn_kaku2_240x332mm"},
+    {DMPAPER_JENV_CHOU3, "Envelope Chou 3", 1200, 2350, "jpn_chou3_120x235mm"},
+    {DMPAPER_JENV_CHOU4, "Envelope Chou 4", 900, 2050, "jpn_chou4_90x205mm"},
+    {DMPAPER_JENV_YOU4, "Envelope You 4", 1050, 2350, "jpn_you4_105x235mm"},
+};
+
+constexpr DWORD kDriverFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQUALITY |
+                                DM_DUPLEX | DM_YRESOLUTION;
+constexpr int kDefaultDpi = 600;
+constexpr int kCupsDriverExtra = 16;  // the CUPS driver's private part: a signature
+constexpr int kMaxDriverExtra = 60000;
+
+std::mutex spoolerMutex;
+std::map<std::string, PrinterInfo> testPrinters;  // guarded by spoolerMutex
+int cupsSwitch = -1;                                 // -1: not decided yet
+
+bool cupsEnabled() {
+  if (cupsSwitch < 0) {
+    const char *env = std::getenv("QUORVEL_CUPS");
+    cupsSwitch = (env && std::strcmp(env, "0") == 0) ? 0 : 1;
+  }
+  return cupsSwitch == 1;
+}
+
+bool sameText(const std::string &a, const std::string &b) {
+  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+struct CupsDests {
+  cups_dest_t *dests = nullptr;
+  int count = 0;
+  CupsDests() {
+    if (cupsEnabled()) count = cupsGetDests(&dests);
+  }
+  ~CupsDests() { cupsFreeDests(count, dests); }
+};
+
+PrinterInfo cupsPrinter(const cups_dest_t &dest) {
+  PrinterInfo info;
+  info.name = dest.name;
+  const char *uri = cupsGetOption("device-uri", dest.num_options, dest.options);
+  info.cupsPdf = uri && std::strncmp(uri, "cups-pdf:", 9) == 0;
+  info.options.driverExtra = kCupsDriverExtra;
+  const char *media = cupsGetOption("media", dest.num_options, dest.options);
+  if (media) {
+    for (const PaperSize &paper : kPapers)
+      if (std::strcmp(media, paper.media) == 0 || strcasecmp(media, paper.name) == 0)
+        info.options.paperSize = paper.code;
+  }
+  return info;
+}
+
+// A handle from OpenPrinterA: the printer and the settings its driver holds for it.
+struct PrinterHandle {
+  int number;
+  PrinterInfo info;
+  std::vector<unsigned char> current;
+};
+std::map<HANDLE, std::unique_ptr<PrinterHandle>> openPrinters;  // guarded by spoolerMutex
+int nextPrinterNumber = 1;
+
+PrinterHandle *handleOf(HANDLE printer) {
+  auto found = openPrinters.find(printer);
+  return found == openPrinters.end() ? nullptr : found->second.get();
+}
+
+std::string printerWord(HANDLE printer) {
+  if (!printer) return "null";
+  std::lock_guard<std::mutex> lock(spoolerMutex);
+  PrinterHandle *handle = handleOf(printer);
+  return handle ? "printer#" + std::to_string(handle->number) : "invalid#printer";
+}
+
+}  // namespace
+
+const PaperSize *findPaper(int code) {
+  for (const PaperSize &paper : kPapers)
+    if (paper.code == code) return &paper;
+  return nullptr;
+}
+
+bool findPrinter(const std::string &name, PrinterInfo *info) {
+  if (name.empty()) return false;
+  {
+    std::lock_guard<std::mutex> lock(spoolerMutex);
+    for (const auto &entry : testPrinters)
+      if (sameText(entry.first, name)) {
+        *info = entry.second;
+        return true;
+      }
+  }
+  CupsDests cups;
+  for (int i = 0; i < cups.count; ++i)
+    if (sameText(cups.dests[i].name, name) && !cups.dests[i].instance) {
+      *info = cupsPrinter(cups.dests[i]);
+      return true;
+    }
+  return false;
+}
+
+std::vector<std::string> printerNames() {
+  std::vector<std::string> names;
+  {
+    std::lock_guard<std::mutex> lock(spoolerMutex);
+    for (const auto &entry : testPrinters) names.push_back(entry.first);
+  }
+  CupsDests cups;
+  for (int i = 0; i < cups.count; ++i)
+    if (!cups.dests[i].instance) names.push_back(cups.dests[i].name);
+  return names;
+}
+
+std::string cupsDefaultPrinter() {
+  CupsDests cups;
+  for (int i = 0; i < cups.count; ++i)
+    if (cups.dests[i].is_default && !cups.dests[i].instance) return cups.dests[i].name;
+  return "";
+}
+
+std::string devicesEntry(const PrinterInfo &info) {
+  return std::string("quorvel,") + (info.test ? "TEST:" : "CUPS:") + info.name;
+}
+
+std::vector<unsigned char> defaultDeviceMode(const PrinterInfo &info) {
+  int extra = info.options.driverExtra;
+  if (extra < 0) extra = 0;
+  if (extra > kMaxDriverExtra) extra = kMaxDriverExtra;
+  std::vector<unsigned char> bytes(sizeof(DEVMODEA) + static_cast<size_t>(extra), 0);
+  auto *mode = reinterpret_cast<DEVMODEA *>(bytes.data());
+  std::strncpy(reinterpret_cast<char *>(mode->dmDeviceName), info.name.c_str(),
+               CCHDEVICENAME - 1);
+  mode->dmSpecVersion = 0x0401;
+  mode->dmDriverVersion = 1;
+  mode->dmSize = sizeof(DEVMODEA);
+  mode->dmDriverExtra = static_cast<WORD>(extra);
+  mode->dmFields = kDriverFields & ~info.options.clearFields;
+  mode->dmOrientation = DMORIENT_PORTRAIT;
+  mode->dmPaperSize = info.options.paperSize ? info.options.paperSize : DMPAPER_A4;
+  mode->dmCopies = 1;
+  int dpi = info.options.dpi > 0 ? info.options.dpi : kDefaultDpi;
+  mode->dmPrintQuality = static_cast<short>(dpi);
+  mode->dmYResolution = static_cast<short>(dpi);
+  mode->dmDuplex = DMDUP_SIMPLEX;
+  // The private part: a signature, then a byte pattern.
+  unsigned char *extraBytes = bytes.data() + sizeof(DEVMODEA);
+  for (int i = 0; i < extra; ++i) extraBytes[i] = static_cast<unsigned char>(i < 4 ? "QPLD"[i] : i);
+  return bytes;
+}
+
+bool deviceModeValid(const DEVMODEA *mode) {
+  if (!mode || mode->dmSize < offsetof(DEVMODEA, dmFormName)) return false;
+  if ((mode->dmFields & DM_PAPERSIZE) && mode->dmPaperSize != 0 && !findPaper(mode->dmPaperSize))
+    return false;
+  if ((mode->dmFields & DM_ORIENTATION) && mode->dmOrientation != 0 &&
+      mode->dmOrientation != DMORIENT_PORTRAIT && mode->dmOrientation != DMORIENT_LANDSCAPE)
+    return false;
+  if ((mode->dmFields & DM_DUPLEX) && mode->dmDuplex != 0 &&
+      (mode->dmDuplex < DMDUP_SIMPLEX || mode->dmDuplex > DMDUP_HORIZONTAL))
+    return false;
+  return true;
+}
+
+std::string describeDeviceMode(const DEVMODEA *mode) {
+  if (!mode) return "null";
+  return "dm(" + std::to_string(mode->dmSize) + "," + std::to_string(mode->dmDriverExtra) + "," +
+         std::to_string(mode->dmFields) + "," + std::to_string(mode->dmOrientation) + "," +
+         std::to_string(mode->dmPaperSize) + "," + std::to_string(mode->dmDuplex) + "," +
+         std::to_string(mode->dmPrintQuality) + "," + std::to_string(mode->dmYResolution) + ")";
+}
+
+}  // namespace qpl
+
+using namespace qpl;
+
+extern "C" QPL_API BOOL AddTestPrinter(const char *name, const QPL_TEST_PRINTER *options) {
+  TraceLine("AddTestPrinter").str(name).word(options ? "ptr" : "null");
+  if (!name || !*name || std::strchr(name, ',') || std::strchr(name, '=') ||
+      std::strlen(name) > 220)
+    return FALSE;
+  PrinterInfo info;
+  info.name = name;
+  info.test = true;
+  if (options) info.options = *options;
+  info.options.outputFile = nullptr;
+  if (options && options->outputFile) info.outputFile = options->outputFile;
+  if (info.options.driverExtra < 0 || info.options.driverExtra > kMaxDriverExtra) return FALSE;
+  if (info.options.paperSize && !findPaper(info.options.paperSize)) return FALSE;
+  std::lock_guard<std::mutex> lock(spoolerMutex);
+  for (auto it = testPrinters.begin(); it != testPrinters.end(); ++it)
+    if (sameText(it->first, name)) {
+      testPrinters.erase(it);
+      break;
+    }
+  testPrinters[name] = info;
+  return TRUE;
+}
+
+extern "C" QPL_API BOOL RemoveTestPrinter(const char *name) {
+  TraceLine("RemoveTestPrinter").str(name);
+  if (!name) return FALSE;
+  std::lock_guard<std::mutex> lock(spoolerMutex);
+  for (auto it = testPrinters.begin(); it != testPrinters.end(); ++it)
+    if (sameText(it->first, name)) {
+      testPrinters.erase(it);
+      return TRUE;
+    }
+  return FALSE;
+}
+
+extern "C" QPL_API void SetCupsEnabled(BOOL enabled) {
+  TraceLine("SetCupsEnabled").num(enabled);
+  std::lock_guard<std::mutex> lock(spoolerMutex);
+  cupsSwitch = enabled ? 1 : 0;
+}
+
+extern "C" QPL_API BOOL OpenPrinterA(LPSTR name, HANDLE *printer, LPPRINTER_DEFAULTSA defaults) {
+  TraceLine("OpenPrinterA").str(name).word(printer ? "ptr" : "null")
+      .word(defaults ? "ptr" : "null");
+  if (!printer) return FALSE;
+  *printer = nullptr;
+  PrinterInfo info;
+  if (!name || !findPrinter(name, &info) || info.options.failOpen) return FALSE;
+  auto handle = std::make_unique<PrinterHandle>();
+  handle->info = info;
+  handle->current = defaultDeviceMode(info);
+  if (defaults && defaults->pDevMode && deviceModeValid(defaults->pDevMode)) {
+    auto *current = reinterpret_cast<DEVMODEA *>(handle->current.data());
+    const DEVMODEA *in = defaults->pDevMode;
+    DWORD fields = current->dmFields & in->dmFields;
+    if ((fields & DM_PAPERSIZE) && in->dmPaperSize) current->dmPaperSize = in->dmPaperSize;
+    if ((fields & DM_ORIENTATION) && in->dmOrientation) current->dmOrientation = in->dmOrientation;
+    if ((fields & DM_DUPLEX) && in->dmDuplex) current->dmDuplex = in->dmDuplex;
+  }
+  std::lock_guard<std::mutex> lock(spoolerMutex);
+  handle->number = nextPrinterNumber++;
+  HANDLE key = handle.get();
+  openPrinters[key] = std::move(handle);
+  *printer = key;
+  return TRUE;
+}
+
+extern "C" QPL_API BOOL ClosePrinter(HANDLE printer) {
+  TraceLine("ClosePrinter").word(printerWord(printer));
+  std::lock_guard<std::mutex> lock(spoolerMutex);
+  return openPrinters.erase(printer) ? TRUE : FALSE;
+}
+
+// Mode 0 answers the size of the device mode; DM_IN_BUFFER merges the fields of the input
+// that the driver supports into its settings (after checking them); DM_OUT_BUFFER writes
+// the settings, the private part included.  IDOK on success, -1 on failure.
+extern "C" QPL_API LONG DocumentPropertiesA(HWND window, HANDLE printer, LPSTR deviceName,
+                                            PDEVMODEA output, PDEVMODEA input, DWORD mode) {
+  TraceLine("DocumentPropertiesA").word(window ? "ptr" : "null").word(printerWord(printer))
+      .str(deviceName).word(output ? "ptr" : "null").word(describeDeviceMode(input)).num(mode);
+  std::lock_guard<std::mutex> lock(spoolerMutex);
+  PrinterHandle *handle = handleOf(printer);
+  if (!handle) return -1;
+  std::vector<unsigned char> &current = handle->current;
+  if (mode == 0) return static_cast<LONG>(current.size());
+  const QPL_TEST_PRINTER &options = handle->info.options;
+  if (mode & DM_IN_BUFFER) {
+    if (options.failSetDeviceMode || !input || !deviceModeValid(input)) return -1;
+    auto *settings = reinterpret_cast<DEVMODEA *>(current.data());
+    DWORD fields = settings->dmFields & input->dmFields;
+    if ((fields & DM_PAPERSIZE) && input->dmPaperSize) settings->dmPaperSize = input->dmPaperSize;
+    if ((fields & DM_ORIENTATION) && input->dmOrientation)
+      settings->dmOrientation = input->dmOrientation;
+    if ((fields & DM_DUPLEX) && input->dmDuplex) settings->dmDuplex = input->dmDuplex;
+    if ((fields & DM_COPIES) && input->dmCopies > 0) settings->dmCopies = input->dmCopies;
+    if ((fields & DM_PRINTQUALITY) && input->dmPrintQuality > 0)
+      settings->dmPrintQuality = input->dmPrintQuality;
+    if ((fields & DM_YRESOLUTION) && input->dmYResolution > 0)
+      settings->dmYResolution = input->dmYResolution;
+    // The private part comes back as the input had it when it is of this driver's size.
+    if (input->dmDriverExtra == settings->dmDriverExtra && input->dmSize == settings->dmSize)
+      std::memmove(current.data() + sizeof(DEVMODEA),
+                   reinterpret_cast<const unsigned char *>(input) + input->dmSize,
+                   settings->dmDriverExtra);
+  } else if (options.failGetDeviceMode) {
+    return -1;
+  }
+  if (mode & DM_OUT_BUFFER) {
+    if (!output) return -1;
+    std::memmove(output, current.data(), current.size());
+  }
+  return IDOK;
+}

@@ -1,0 +1,16 @@
+// Heap memory for the print job set-up, with a seam for tests that need it to fail.
+#pragma once
+
+#include <cstddef>
+
+namespace quorvel {
+
+// Zero-filled memory; null when none can be had.  Release it with printJobFree.
+void *printJobAlloc(std::size_t bytes);
+void printJobFree(void *block);
+
+// Replaces the allocator (null restores the standard one).  For tests only.
+using PrintJobAllocator = void *(*)(std::size_t bytes);
+void setPrintJobAllocator(PrintJobAllocator allocator);
+
+}  // namespace quorvel
