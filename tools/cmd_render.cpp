@@ -1,0 +1,389 @@
+// quorvel render: runs a script of library calls on a page in memory (saved as PNG) or on a
+// printer's page.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "command_registry.h"
+#include "quorvel.h"
+#include "render_script.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: quorvel render SCRIPT --png OUT.png [--dpi X|XxY] [--page WIDTHxHEIGHT]\n"
+    "                     [--trace FILE] [--codepage N] [--files DIR]\n"
+    "       quorvel render SCRIPT --printer NAME [--paper N] [--orientation N] [--duplex N]\n"
+    "                     [--dialog] [--doc NAME] [--trace FILE] [--codepage N] [--files DIR]\n"
+    "\n"
+    "Runs SCRIPT, one library call a line, on one page.  The whole script is checked first;\n"
+    "a wrong line is reported with its number and nothing is drawn.\n"
+    "\n"
+    "  --png OUT.png     draw on a white page in memory and save it as PNG\n"
+    "  --dpi X|XxY       resolution of that page in dots per inch (default 600)\n"
+    "  --page WxH        its size in tenths of a millimetre (default 2100x2970, A4)\n"
+    "  --printer NAME    print the page instead (\"\" is the default printer)\n"
+    "  --paper N, --orientation N, --duplex N\n"
+    "                    device-mode codes for the printer (default 0: the driver's)\n"
+    "  --dialog          show the print dialog\n"
+    "  --doc NAME        document name of the print job (default: the script's file name)\n"
+    "  --trace FILE      write the drawing layer's call trace to FILE\n"
+    "  --codepage N      ANSI code page of overlaytext strings and face names (default 932)\n"
+    "  --files DIR       folder for relative file names in the script\n"
+    "                    (default: the script's own folder)\n"
+    "\n"
+    "Script lines: FUNCTION ARG ARG ...  with the arguments in the exported order, without the\n"
+    "device context.  Strings are double-quoted (escapes \\\" \\\\ \\n \\t \\xNN \\uXXXX),\n"
+    "integers decimal or 0x hexadecimal; '#' starts a comment.  Every export except\n"
+    "createdc01 and startdoc01 may be called; yubar00 prints its code string.\n"
+    "\n"
+    "Exit status: 0 done, 1 something failed while drawing or printing, 2 bad command line or\n"
+    "script (nothing drawn).\n";
+
+struct Options {
+  std::string script;
+  std::string png;
+  bool printing = false;
+  std::string printer;
+  int dpiX = 600, dpiY = 600;
+  int pageWidth = 2100, pageHeight = 2970;
+  std::string trace;
+  int codePage = 932;
+  std::string filesDir;
+  bool filesDirGiven = false;
+  int paper = 0, orientation = 0, duplex = 0;
+  bool dialog = false;
+  std::string doc;
+  bool docGiven = false;
+  bool pageGiven = false;  // --dpi or --page
+};
+
+std::string displayName(const Options &options) {
+  return options.script == "-" ? "<stdin>" : options.script;
+}
+
+bool parseInt(const char *text, long long low, long long high, int &value) {
+  if (!text || !*text) return false;
+  char *end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(text, &end, 0);
+  if (errno || *end || v < low || v > high) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+// "600" or "600x1200"; "2100x2970".
+bool parsePair(const char *text, bool allowSingle, int &first, int &second) {
+  if (!text) return false;
+  const char *x = std::strchr(text, 'x');
+  if (!x) {
+    if (!allowSingle || !parseInt(text, 1, 100000, first)) return false;
+    second = first;
+    return true;
+  }
+  std::string a(text, static_cast<size_t>(x - text));
+  return parseInt(a.c_str(), 1, 100000, first) && parseInt(x + 1, 1, 100000, second);
+}
+
+int usageError(const std::string &message) {
+  std::fprintf(stderr, "quorvel render: %s\n(see 'quorvel render --help')\n", message.c_str());
+  return 2;
+}
+
+bool readWholeFile(const std::string &path, std::string &text) {
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+std::string folderOf(const std::string &path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+class ScriptRunner {
+ public:
+  ScriptRunner(HDC hdc, std::string base, std::string scriptName)
+      : hdc_(hdc), base_(std::move(base)), scriptName_(std::move(scriptName)) {}
+
+  // Runs every call; false when one of them reported a failure (after running the rest).
+  bool run(const render::ParseResult &script) {
+    bool ok = true;
+    for (const render::Call &call : script.calls) ok = runCall(call) && ok;
+    return ok;
+  }
+
+ private:
+  std::string path(const std::string &name) const {
+    if (name.empty() || name[0] == '/' || base_.empty()) return name;
+    return base_ + "/" + name;
+  }
+
+  bool warn(const render::Call &call, const std::string &message) {
+    std::fprintf(stderr, "%s:%d: %s: %s\n", scriptName_.c_str(), call.line, call.function->name,
+                 message.c_str());
+    return false;
+  }
+
+  bool runCall(const render::Call &call) {
+    const std::vector<render::Argument> &a = call.arguments;
+    auto n = [&](size_t i) { return a[i].number; };
+    auto s = [&](size_t i) { return a[i].text.c_str(); };
+    const std::string name = call.function->name;
+
+    if (name == "barcode01") {
+      std::string file = path(a[4].text);
+      int result = barcode01(s(0), n(1), n(2), n(3), file.c_str());
+      if (result == -1) return warn(call, "cannot write " + file);
+      if (result < 0)
+        return warn(call, "the digits were refused (result " + std::to_string(result) + ")");
+      return true;
+    }
+    if (name == "yubar01") {
+      std::string file = path(a[1].text);
+      int result = yubar01(s(0), file.c_str());
+      if (result == -1) return warn(call, "address too long, or cannot write " + file);
+      if (result < 0)
+        return warn(call, "the address was refused (result " + std::to_string(result) + ")");
+      return true;
+    }
+    if (name == "yubar00") {
+      // yubar00 only writes into a buffer that already holds a string of 22 characters or more.
+      char code[64] = {0};
+      std::memset(code, ' ', 22);
+      yubar00(s(0), code);
+      if (!code[0]) return warn(call, "the address was refused");
+      std::printf("%s\n", code);
+      return true;
+    }
+    if (name == "overlaybmp") {
+      std::string file = path(a[4].text);
+      // The overlay itself stays silent about a file it cannot open; the tool says so.
+      bool readable = access(file.c_str(), R_OK) == 0;
+      overlaybmp(hdc_, n(0), n(1), n(2), n(3), file.c_str());
+      return readable ? true : warn(call, "cannot read " + file + "; nothing drawn");
+    }
+    if (name == "overlaycircle") {
+      overlaycircle(hdc_, n(0), n(1), n(2), n(3), n(4), n(5), n(6), n(7));
+    } else if (name == "overlayline") {
+      overlayline(hdc_, n(0), n(1), n(2), n(3), n(4), n(5), n(6), n(7));
+    } else if (name == "overlaypie") {
+      overlaypie(hdc_, n(0), n(1), n(2), n(3), n(4), n(5), n(6), n(7), n(8), n(9), n(10), n(11),
+                 n(12));
+    } else if (name == "overlayrect") {
+      overlayrect(hdc_, n(0), n(1), n(2), n(3), n(4), n(5), n(6), n(7), n(8), n(9), n(10));
+    } else if (name == "overlayrrect") {
+      overlayrrect(hdc_, n(0), n(1), n(2), n(3), n(4), n(5), n(6), n(7), n(8), n(9));
+    } else if (name == "overlaytext") {
+      overlaytext(hdc_, n(0), n(1), s(2), n(3), n(4), n(5), s(6), n(7), n(8), n(9), n(10), n(11),
+                  n(12), n(13), n(14), n(15));
+    } else if (name == "overlaytextu") {
+      overlaytextu(hdc_, n(0), n(1), s(2), n(3), n(4), n(5), s(6), n(7), n(8), n(9), n(10), n(11),
+                   n(12), n(13), n(14), n(15));
+    } else {
+      return warn(call, "not runnable");
+    }
+    return true;
+  }
+
+  HDC hdc_;
+  std::string base_;
+  std::string scriptName_;
+};
+
+bool writeTrace(const std::string &file) {
+  if (file.empty()) return true;
+  FILE *f = std::fopen(file.c_str(), "wb");
+  const char *trace = GetCallTrace();
+  bool ok = f && std::fputs(trace ? trace : "", f) >= 0;
+  if (f && std::fclose(f) != 0) ok = false;
+  if (!ok) std::fprintf(stderr, "quorvel render: cannot write the trace to %s\n", file.c_str());
+  return ok;
+}
+
+int renderToPng(const Options &options, const render::ParseResult &script, const std::string &base) {
+  // Pixels of the page: its size in tenths of a millimetre at the resolution, to the nearest.
+  long long width = (static_cast<long long>(options.pageWidth) * options.dpiX + 127) / 254;
+  long long height = (static_cast<long long>(options.pageHeight) * options.dpiY + 127) / 254;
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+  if (width > 100000 || height > 100000 || width * height > 400000000LL) {
+    std::fprintf(stderr, "quorvel render: a page of %lld x %lld pixels is too large\n", width, height);
+    return 2;
+  }
+  ClearCallTrace();
+  HDC page = CreatePageDC(static_cast<int>(width), static_cast<int>(height), options.dpiX, options.dpiY);
+  if (!page) {
+    std::fprintf(stderr, "quorvel render: cannot make a page of %lld x %lld pixels\n", width, height);
+    return 1;
+  }
+  ScriptRunner runner(page, base, displayName(options));
+  bool ok = runner.run(script);
+  if (!SavePagePNG(page, options.png.c_str())) {
+    std::fprintf(stderr, "quorvel render: cannot write %s\n", options.png.c_str());
+    ok = false;
+  }
+  if (!writeTrace(options.trace)) ok = false;
+  DeleteDC(page);
+  return ok ? 0 : 1;
+}
+
+int renderToPrinter(const Options &options, const render::ParseResult &script,
+                    const std::string &base) {
+  ClearCallTrace();
+  const char *shown = options.printer.empty() ? "the default printer" : options.printer.c_str();
+  HDC hdc = createdc01(options.printer.c_str(), options.paper, options.orientation, options.duplex,
+                       options.dialog ? 1 : 0);
+  if (!hdc) {
+    std::fprintf(stderr,
+                 "quorvel render: no device context for %s (no such printer, no default printer, "
+                 "the driver refused the settings, or the dialog was cancelled)\n",
+                 shown);
+    writeTrace(options.trace);
+    return 1;
+  }
+  std::string doc = options.docGiven ? options.doc : options.script.substr(options.script.rfind('/') + 1);
+  int job = startdoc01(hdc, doc.c_str());
+  if (job <= 0) {
+    std::fprintf(stderr, "quorvel render: cannot start the print job on %s (result %d)\n", shown, job);
+    writeTrace(options.trace);
+    DeleteDC(hdc);
+    return 1;
+  }
+  if (StartPage(hdc) <= 0) {
+    std::fprintf(stderr, "quorvel render: cannot start the page on %s\n", shown);
+    AbortDoc(hdc);
+    writeTrace(options.trace);
+    DeleteDC(hdc);
+    return 1;
+  }
+  ScriptRunner runner(hdc, base, displayName(options));
+  bool ok = runner.run(script);
+  if (EndPage(hdc) <= 0) {
+    std::fprintf(stderr, "quorvel render: cannot end the page on %s\n", shown);
+    ok = false;
+  }
+  if (EndDoc(hdc) <= 0) {
+    std::fprintf(stderr, "quorvel render: cannot finish the print job on %s\n", shown);
+    ok = false;
+  }
+  if (!writeTrace(options.trace)) ok = false;
+  DeleteDC(hdc);
+  if (ok) std::printf("printed %s on %s (job %d)\n", doc.c_str(), shown, job);
+  return ok ? 0 : 1;
+}
+
+int runRender(int argc, char **argv) {
+  Options options;
+  bool pngGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+    auto needValue = [&]() -> bool {
+      if (!value) return false;
+      ++i;
+      return true;
+    };
+    if (arg == "--png") {
+      if (!needValue()) return usageError("--png needs a file name");
+      options.png = value;
+      pngGiven = true;
+    } else if (arg == "--printer") {
+      if (!needValue()) return usageError("--printer needs a name (\"\" for the default printer)");
+      options.printer = value;
+      options.printing = true;
+    } else if (arg == "--dpi") {
+      if (!needValue() || !parsePair(value, true, options.dpiX, options.dpiY))
+        return usageError("--dpi needs X or XxY, positive whole dots per inch");
+      options.pageGiven = true;
+    } else if (arg == "--page") {
+      if (!needValue() || !parsePair(value, false, options.pageWidth, options.pageHeight))
+        return usageError("--page needs WIDTHxHEIGHT in tenths of a millimetre");
+      options.pageGiven = true;
+    } else if (arg == "--trace") {
+      if (!needValue()) return usageError("--trace needs a file name");
+      options.trace = value;
+    } else if (arg == "--codepage") {
+      if (!needValue() || !parseInt(value, 1, 65535, options.codePage))
+        return usageError("--codepage needs a code page number");
+    } else if (arg == "--files") {
+      if (!needValue()) return usageError("--files needs a folder");
+      options.filesDir = value;
+      options.filesDirGiven = true;
+    } else if (arg == "--paper" || arg == "--orientation" || arg == "--duplex") {
+      int *target = arg == "--paper" ? &options.paper
+                    : arg == "--orientation" ? &options.orientation : &options.duplex;
+      if (!needValue() || !parseInt(value, INT32_MIN, INT32_MAX, *target))
+        return usageError(arg + " needs an integer");
+    } else if (arg == "--dialog") {
+      options.dialog = true;
+    } else if (arg == "--doc") {
+      if (!needValue()) return usageError("--doc needs a name");
+      options.doc = value;
+      options.docGiven = true;
+    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+      return usageError("unknown option " + arg);
+    } else if (options.script.empty()) {
+      options.script = arg;
+    } else {
+      return usageError("only one script, please ('" + arg + "' is a second one)");
+    }
+  }
+  if (options.script.empty()) return usageError("no script given");
+  if (pngGiven == options.printing)
+    return usageError(pngGiven ? "give either --png or --printer, not both"
+                               : "say where the page goes: --png OUT.png or --printer NAME");
+  if (!options.printing && (options.dialog || options.docGiven || options.paper ||
+                            options.orientation || options.duplex))
+    return usageError("--paper, --orientation, --duplex, --dialog and --doc are for --printer");
+  if (options.printing && options.pageGiven)
+    return usageError("--dpi and --page are for --png; the printer has its own");
+
+  std::string text;
+  if (options.script == "-") {
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, n);
+  } else if (!readWholeFile(options.script, text)) {
+    std::fprintf(stderr, "quorvel render: cannot read %s\n", options.script.c_str());
+    return 2;
+  }
+
+  render::ParseOptions parseOptions;
+  parseOptions.codePage = options.codePage;
+  render::ParseResult script = render::parseScript(text, parseOptions);
+  if (!script.ok()) {
+    const std::string shownName = displayName(options);
+    const char *name = shownName.c_str();
+    for (const render::Diagnostic &d : script.errors) {
+      if (d.line > 0)
+        std::fprintf(stderr, "%s:%d: %s\n", name, d.line, d.message.c_str());
+      else
+        std::fprintf(stderr, "%s: %s\n", name, d.message.c_str());
+    }
+    std::fprintf(stderr, "quorvel render: %zu wrong line%s; nothing drawn\n", script.errors.size(),
+                 script.errors.size() == 1 ? "" : "s");
+    return 2;
+  }
+
+  std::string base = options.filesDirGiven ? options.filesDir
+                                           : (options.script == "-" ? "" : folderOf(options.script));
+  return options.printing ? renderToPrinter(options, script, base)
+                          : renderToPng(options, script, base);
+}
+
+CommandRegistration reg({"render", "draw a script of library calls to PNG or a printer", kUsage,
+                         runRender});
+
+}  // namespace
