@@ -4,6 +4,7 @@
 #include <zint.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,8 +18,11 @@ namespace {
 const char kAddress[] = "2630023-3-1-1";
 const char kDigits[] = "490123456789";
 
+// The files go to QUORVEL_BENCH_DIR (default /tmp); a tmpfs folder such as /dev/shm
+// takes the disk out of the comparison and leaves the file system calls.
 std::string outputFile(const char *name) {
-  return std::string("/tmp/quorvel-bench-") + name + ".bmp";
+  const char *dir = std::getenv("QUORVEL_BENCH_DIR");
+  return std::string(dir && *dir ? dir : "/tmp") + "/quorvel-bench-" + name + ".bmp";
 }
 
 void BM_Yubar00CodeString(benchmark::State &state) {

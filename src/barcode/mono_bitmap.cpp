@@ -74,6 +74,9 @@ int monoBitmapSave(MonoBitmap *image, const char *fileName) {
     monoBitmapRelease(image);
     return -1;
   }
+  // The image is complete in memory, so the stream's own buffer would only add a copy:
+  // unbuffered, the one write goes straight to the file.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   const std::size_t written = std::fwrite(image->bytes, 1, image->size, file);
   // The close flushes the buffered bytes, so its outcome counts as much as the write's.
   const int closed = std::fclose(file);
