@@ -1,0 +1,118 @@
+// A whole page printed through a real CUPS queue (cups-pdf), checked in the PDF that the
+// queue writes: page size and orientation by pdfinfo, the EAN-13 by zbarimg.
+// Needs the scheduler and the queue from tests/cups-fixture.sh (QUORVEL_CUPS_OUT set).
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "printjob_fixture.h"
+
+using namespace printjob_testing;
+
+namespace {
+
+const char kQueue[] = "QuorvelPDF";
+
+std::string run(const std::string &command) {
+  std::string output;
+  if (FILE *pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    pclose(pipe);
+  }
+  return output;
+}
+
+// The newest PDF in the folder written after `since`, or "".
+std::string newestPdf(const std::string &folder, time_t since) {
+  std::string best;
+  time_t bestTime = 0;
+  if (DIR *dir = opendir(folder.c_str())) {
+    while (dirent *entry = readdir(dir)) {
+      std::string path = folder + "/" + entry->d_name;
+      struct stat info;
+      if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) continue;
+      if (info.st_mtime >= since && info.st_mtime >= bestTime) {
+        best = path;
+        bestTime = info.st_mtime;
+      }
+    }
+    closedir(dir);
+  }
+  return best;
+}
+
+class CupsPrinting : public PrintJobTest {
+ protected:
+  void SetUp() override {
+    const char *out = std::getenv("QUORVEL_CUPS_OUT");
+    if (!out || !*out)
+      GTEST_SKIP() << "no CUPS queue: run 'tests/cups-fixture.sh start' as root and set "
+                      "QUORVEL_CUPS_OUT as it prints";
+    outFolder_ = out;
+    PrintJobTest::SetUp();
+    SetCupsEnabled(TRUE);
+    ClearCallTrace();
+  }
+  std::string outFolder_;
+};
+
+TEST_F(CupsPrinting, LandscapeA4PageReachesThePdfQueueWithAReadableBarcode) {
+  char entry[256];
+  GetProfileStringA("devices", kQueue, "error", entry, 250);
+  ASSERT_STREQ(entry, "quorvel,CUPS:QuorvelPDF") << "the queue is not a CUPS destination";
+  std::string before = profileText();
+  time_t started = time(nullptr) - 1;
+
+  HDC dc = createdc01(kQueue, DMPAPER_A4, DMORIENT_LANDSCAPE, DMDUP_VERTICAL, 0);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(profileText(), before);
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), 7016);
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), 4961);
+
+  std::string ean = testing_support::outputPath("cups-ean13.bmp");
+  std::string customer = testing_support::outputPath("cups-customer.bmp");
+  ASSERT_EQ(barcode01("490123456789", 2, 60, 5, ean.c_str()), 4);
+  ASSERT_EQ(yubar01("263-0023", customer.c_str()), 0);
+
+  ASSERT_GT(startdoc01(dc, "quorvel CUPS test"), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  overlaybmp(dc, 200, 200, 500, 900, ean.c_str());        // 70 x 30 mm
+  overlaybmp(dc, 700, 200, 760, 800, customer.c_str());   // 60 x 6 mm
+  overlaytext(dc, 1000, 200, "quorvel printing test", 0, 0, 0, "DejaVu Sans", 120, 0, 0, 1, 0, 0,
+              0, 0, 0);
+  overlayrect(dc, 1200, 200, 1500, 1000, 230, 230, 230, 0, 0, 0, 30);
+  overlaycircle(dc, 1200, 1200, 1600, 1600, 200, 0, 0, 40);
+  overlayline(dc, 1800, 200, 1800, 2700, 0, 0, 255, 20);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  EXPECT_GT(GetLastCupsJob(), 0);
+  DeleteDC(dc);
+
+  std::string pdf;
+  for (int i = 0; i < 200 && pdf.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pdf = newestPdf(outFolder_, started);
+  }
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue in " << outFolder_;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let cups-pdf finish it
+
+  std::string info = run("pdfinfo '" + pdf + "'");
+  EXPECT_NE(info.find("842 x 595 pts"), std::string::npos) << info;
+  EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+
+  std::string png = testing_support::outputPath("cups-page");
+  run("pdftoppm -r 300 -png -singlefile '" + pdf + "' '" + png + "'");
+  std::string decoded = run("zbarimg -q --raw '" + png + ".png' 2>/dev/null");
+  EXPECT_NE(decoded.find("4901234567894"), std::string::npos) << decoded;
+  EXPECT_EQ(profileText(), before);
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// createdc01 when its working strings cannot be had from the heap.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "printjob/print_job_memory.h"
+#include "quorvel.h"
+#include "test_files.h"
+
+namespace {
+
+int allowed = 0;
+void *scarce(std::size_t bytes) { return allowed-- > 0 ? std::calloc(1, bytes) : nullptr; }
+
+std::string readText(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(PrintJobMemory, NoWorkingMemoryGivesNullAndLeavesTheProfile) {
+  std::string profile = testing_support::outputPath("scarce-profile.ini");
+  { std::ofstream(profile) << "[windows]\ndevice=Home,quorvel,TEST:Home\n\n"; }
+  SetCupsEnabled(FALSE);
+  SetProfilePath(profile.c_str());
+  QPL_TEST_PRINTER options{};
+  AddTestPrinter("Home", &options);
+  AddTestPrinter("Office", &options);
+  std::string before = readText(profile);
+
+  for (int granted : {0, 1}) {
+    allowed = granted;
+    quorvel::setPrintJobAllocator(scarce);
+    ClearCallTrace();
+    EXPECT_EQ(createdc01("Office", DMPAPER_A4, 0, 0, 0), nullptr) << granted;
+    quorvel::setPrintJobAllocator(nullptr);
+    EXPECT_EQ(std::string(GetCallTrace()).find("WriteProfileStringA"), std::string::npos);
+    EXPECT_EQ(readText(profile), before);
+  }
+  // With memory again, the same call works.
+  HDC dc = createdc01("Office", DMPAPER_A4, 0, 0, 0);
+  EXPECT_NE(dc, nullptr);
+  DeleteDC(dc);
+
+  // A device mode too large for the module's buffer needs heap memory as well.
+  options.driverExtra = 10000;
+  AddTestPrinter("Big", &options);
+  allowed = 2;  // the two working strings, not the device mode
+  quorvel::setPrintJobAllocator(scarce);
+  EXPECT_EQ(createdc01("Big", DMPAPER_A4, 0, 0, 0), nullptr);
+  quorvel::setPrintJobAllocator(nullptr);
+  EXPECT_EQ(readText(profile), before);
+
+  RemoveTestPrinter("Home");
+  RemoveTestPrinter("Office");
+  RemoveTestPrinter("Big");
+  SetProfilePath(nullptr);
+  SetCupsEnabled(TRUE);
+}
+
+}  // namespace
