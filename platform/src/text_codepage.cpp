@@ -13,6 +13,8 @@ namespace qpl {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
+// What Windows puts for bytes that code page 932 does not define: the katakana middle dot.
+constexpr char16_t kShiftJisDefault = 0x30FB;
 
 void appendCodePoint(std::u16string &out, char32_t cp) {
   if (cp < 0x10000) {
@@ -133,7 +135,7 @@ Utf16Text decodeShiftJis(const unsigned char *s, size_t n, bool strict) {
       r.ok = false;
       break;
     }
-    r.text += kReplacement;
+    r.text += kShiftJisDefault;
     ++in;
     --inLeft;
   }

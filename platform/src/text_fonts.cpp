@@ -155,9 +155,6 @@ FcPattern *matchPattern(const FontSpec &spec) {
 }
 
 void readMetrics(MatchedFont &font, FcPattern *matched, bool italic) {
-  int spacing = FC_PROPORTIONAL;
-  FcPatternGetInteger(matched, FC_SPACING, 0, &spacing);
-  font.fixedPitch = spacing >= FC_DUAL;
   FcBool scalable = FcTrue;
   FcPatternGetBool(matched, FC_SCALABLE, 0, &scalable);
   font.outline = scalable != FcFalse;
@@ -194,15 +191,22 @@ void readMetrics(MatchedFont &font, FcPattern *matched, bool italic) {
     average = os2->xAvgCharWidth;
   }
   if (font.ascent + font.descent <= 0) font.ascent = em * 4 / 5, font.descent = em / 5;
-  if (FT_IS_FIXED_WIDTH(face)) font.fixedPitch = true;
+  // The pitch comes from the font itself: the matched pattern carries the request's
+  // spacing for a font that states none.  A font whose "i" and "M" advance alike is
+  // fixed pitch too; Japanese fonts with full-width characters beside the half-width
+  // ones often do not say so otherwise.
+  auto advance = [face](FT_ULong character) -> long {
+    FT_UInt glyph = FT_Get_Char_Index(face, character);
+    if (!glyph || FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) != 0) return 0;
+    return face->glyph->advance.x;
+  };
+  long xAdvance = advance('x'), iAdvance = advance('i'), mAdvance = advance('M');
+  font.fixedPitch = FT_IS_FIXED_WIDTH(face) || (iAdvance > 0 && iAdvance == mAdvance);
   // A fixed-pitch Japanese font's average width is that of its half-width characters,
   // which the OS/2 average over all glyphs (mostly full-width) overstates; the advance
   // of "x" is that width in any font.
-  int xAdvance = 0;
-  FT_UInt x = FT_Get_Char_Index(face, 'x');
-  if (x && FT_Load_Glyph(face, x, FT_LOAD_NO_SCALE) == 0) xAdvance = face->glyph->advance.x;
-  if (font.fixedPitch && xAdvance > 0) average = xAdvance;
-  if (average <= 0) average = xAdvance > 0 ? xAdvance : em / 2;
+  if (font.fixedPitch && xAdvance > 0) average = static_cast<int>(xAdvance);
+  if (average <= 0) average = xAdvance > 0 ? static_cast<int>(xAdvance) : em / 2;
   font.averageWidth = average;
   cairo_ft_scaled_font_unlock_face(font.probe);
 }
@@ -225,6 +229,8 @@ std::shared_ptr<MatchedFont> createMatch(const FontSpec &spec) {
     FcPatternDel(matched, FC_MATRIX);
     font->japanese = coversJapanese(matched);
     font->family = familyOf(matched);
+    for (const char *mark : {"Serif", "Mincho", "Roman", "Times", "Bookman", "Century"})
+      if (font->family.find(mark) != std::string::npos) font->serif = true;
     font->face = cairo_ft_font_face_create_for_pattern(matched);
   } else {
     font->face = cairo_toy_font_face_create("", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -286,10 +292,10 @@ FontInstance instantiateFont(const FontSpec &spec, int dpiY) {
   double cell = static_cast<double>(font.ascent + font.descent);
   if (spec.height < 0) {
     em = -static_cast<double>(spec.height);
-  } else if (spec.height > 0) {
-    em = static_cast<double>(spec.height) * font.unitsPerEm / cell;
   } else {
-    em = std::round(12.0 * (dpiY > 0 ? dpiY : 96) / 96.0);  // GDI's default: 9 pt
+    // Height 0 is GDI's default, a cell of 16 pixels at 96 dots per inch.
+    double height = spec.height > 0 ? spec.height : std::round(16.0 * (dpiY > 0 ? dpiY : 96) / 96.0);
+    em = height * font.unitsPerEm / cell;
   }
   // Sizes beyond any page are cut to one that Cairo still draws.
   bool cut = em > kMaxEm;
@@ -297,9 +303,9 @@ FontInstance instantiateFont(const FontSpec &spec, int dpiY) {
   instance.emSize = em;
   double scale = em / font.unitsPerEm;
   instance.ascent = static_cast<int>(std::lround(font.ascent * scale));
-  if (spec.height > 0 && !cut) {
+  if (spec.height >= 0 && !cut) {
     // A cell height is kept exactly, as GDI reports it.
-    instance.height = spec.height;
+    instance.height = static_cast<int>(std::lround(em * cell / font.unitsPerEm));
     instance.descent = instance.height - instance.ascent;
   } else {
     instance.descent = static_cast<int>(std::lround(font.descent * scale));

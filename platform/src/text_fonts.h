@@ -28,6 +28,7 @@ struct MatchedFont {
   int underlinePosition = -100, underlineThickness = 50;  // position below the baseline < 0
   int strikeoutPosition = 250, strikeoutSize = 50;
   bool fixedPitch = false;
+  bool serif = false;         // by its family name, for the reported font family
   bool outline = true;
   bool japanese = false;      // covers the Japanese repertoire
   bool shearItalic = false;   // italic asked for and neither the font nor fontconfig slant it

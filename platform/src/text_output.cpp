@@ -176,7 +176,7 @@ extern "C" QPL_API int GetTextFaceA(HDC hdc, int size, LPSTR name) {
   int copied = std::min(needed - 1, size - 1);
   std::memcpy(name, family.data(), static_cast<size_t>(copied));
   name[copied] = '\0';
-  return copied + 1;
+  return copied;  // the bytes before the terminator, as GDI counts them
 }
 
 extern "C" QPL_API BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics) {
@@ -200,8 +200,10 @@ extern "C" QPL_API BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics) {
   tm.tmUnderlined = spec.underline ? 255 : 0;
   tm.tmStruckOut = spec.strikeOut ? 255 : 0;
   // GDI's TMPF_FIXED_PITCH bit is set for variable-pitch fonts.
-  BYTE family = static_cast<BYTE>(spec.pitchAndFamily & 0xF0);
-  if (!family) family = font.fixedPitch ? FF_MODERN : 0x20 /* FF_SWISS */;
+  // The family is the font's own: modern for fixed pitch, else roman for serif faces
+  // and swiss for the others.
+  BYTE family = FF_MODERN;
+  if (!font.fixedPitch) family = font.serif ? 0x10 /* FF_ROMAN */ : 0x20 /* FF_SWISS */;
   tm.tmPitchAndFamily = static_cast<BYTE>(family | (font.fixedPitch ? 0 : TMPF_FIXED_PITCH) |
                                           (font.outline ? TMPF_VECTOR | TMPF_TRUETYPE : 0));
   tm.tmCharSet = spec.charSet == SHIFTJIS_CHARSET && font.japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET;

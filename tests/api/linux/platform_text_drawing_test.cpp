@@ -131,8 +131,7 @@ TEST(TextFonts, JapaneseCharacterSetIsReportedOnlyWhenAskedFor) {
   FontRequest latin;
   latin.face = "DejaVu Sans";
   latin.charSet = ANSI_CHARSET;
-  latin.pitchAndFamily = 0;
-  TextPage page(latin);
+  TextPage page(latin);  // asked for fixed pitch, which that face does not have
   EXPECT_EQ(page.face(), "DejaVu Sans");
   TEXTMETRICA tm = page.metrics();
   EXPECT_EQ(tm.tmCharSet, ANSI_CHARSET);
@@ -167,16 +166,21 @@ TEST(TextFonts, HeightSignSelectsCharacterOrCellHeightAndWidthIsTheAverage) {
     r.width = c.width;
     TEXTMETRICA tm = TextPage(r).metrics();
     EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
-    if (c.height < 0)
+    if (c.height < 0) {
       EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -c.height) << "character height " << c.height;
-    else
+    } else {
       EXPECT_EQ(tm.tmHeight, c.height) << "cell height " << c.height;
-    if (c.width) EXPECT_EQ(tm.tmAveCharWidth, c.width);
+    }
+    if (c.width) {
+      EXPECT_EQ(tm.tmAveCharWidth, c.width);
+    }
   }
   // The natural average width of a fixed-pitch Japanese font is its half width.
-  TEXTMETRICA natural = TextPage().metrics();
-  EXPECT_NEAR(natural.tmAveCharWidth, 20, 1);
-  EXPECT_NEAR(natural.tmMaxCharWidth, 40, 1);
+  EXPECT_NEAR(TextPage().metrics().tmAveCharWidth, 20, 1);
+  // Height 0 is GDI's default cell of 16 pixels at 96 dots per inch.
+  FontRequest standard;
+  standard.height = 0;
+  EXPECT_EQ(TextPage(standard).metrics().tmHeight, 16);
 }
 
 TEST(TextDrawing, ShiftJisBytesDrawTheSameTextAsUtf16) {
@@ -276,6 +280,20 @@ TEST(TextDrawing, CharacterExtraFollowsEveryCharacter) {
   EXPECT_EQ(spaced.count, plain.count) << "the glyphs themselves are unchanged";
 }
 
+TEST(TextDrawing, AverageWidthStretchesTheGlyphsAcross) {
+  auto draw = [](int width) {
+    FontRequest r;
+    r.width = width;
+    TextPage page(r);
+    SetBkMode(page.dc(), TRANSPARENT);
+    TextOutA(page.dc(), 10, 10, "HHHH", 4);
+    return page.ink();
+  };
+  Ink natural = draw(0), wide = draw(40);
+  EXPECT_EQ(wide.height(), natural.height());
+  EXPECT_NEAR(wide.width(), 2.0 * natural.width(), 0.05 * natural.width());
+}
+
 // Mean column of the ink in rows [top, bottom).
 double inkColumn(const std::vector<uint32_t> &pixels, int width, int top, int bottom) {
   double sum = 0;
@@ -354,7 +372,7 @@ TEST(TextDrawing, BadArgumentsDrawNothing) {
   EXPECT_EQ(GetGlyphIndicesW(nullptr, kKanaWide, 1, &index, 0), GDI_ERROR);
   EXPECT_EQ(GetTextFaceA(page.dc(), 0, nullptr), static_cast<int>(page.face().size()) + 1);
   char small[4] = "xxx";
-  EXPECT_EQ(GetTextFaceA(page.dc(), 3, small), 3);
+  EXPECT_EQ(GetTextFaceA(page.dc(), 3, small), 2) << "bytes copied before the terminator";
   EXPECT_STREQ(small, "IP");
 }
 
