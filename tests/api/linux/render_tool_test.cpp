@@ -2,12 +2,14 @@
 // page and its trace, the files that barcode lines write, and the example label.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,17 @@ std::pair<long, long> pngSize(const std::string &path) {
     return (long(b[i]) << 24) | (long(b[i + 1]) << 16) | (long(b[i + 2]) << 8) | long(b[i + 3]);
   };
   return {be32(16), be32(20)};
+}
+
+std::string output(const std::string &command) {
+  std::string out;
+  if (std::FILE *pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
 }
 
 bool haveZbar() { return std::system("command -v zbarimg >/dev/null 2>&1") == 0; }
@@ -341,6 +354,57 @@ TEST_F(RenderTool, TheExampleLabelRendersAndItsBarcodeReadsBackFromThePage) {
   if (!haveZbar()) GTEST_SKIP() << "zbarimg is not installed";
   EXPECT_EQ(zbar(file("label-ean13.bmp")), "4901234567894\n");
   EXPECT_EQ(zbar(file("label.png")), "4901234567894\n");
+}
+
+// The newest non-empty file in the folder written at `since` or later, or "".
+std::string newestFile(const std::string &folder, time_t since) {
+  std::string best;
+  time_t bestTime = 0;
+  if (DIR *d = opendir(folder.c_str())) {
+    while (dirent *entry = readdir(d)) {
+      const std::string path = folder + "/" + entry->d_name;
+      struct stat info;
+      if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) continue;
+      if (info.st_mtime >= since && info.st_mtime >= bestTime) {
+        best = path;
+        bestTime = info.st_mtime;
+      }
+    }
+    closedir(d);
+  }
+  return best;
+}
+
+// Needs the CUPS queue of tests/cups-fixture.sh (QUORVEL_CUPS_OUT names its output folder).
+TEST_F(RenderTool, TheExampleLabelPrintsOnAPostcardThroughCups) {
+  const char *out = std::getenv("QUORVEL_CUPS_OUT");
+  if (!out || !*out) GTEST_SKIP() << "no CUPS queue: run tests/cups-fixture.sh start";
+  spit(file("profile.ini"), "[windows]\n");
+  const time_t started = std::time(nullptr) - 1;
+  const RenderRun r =
+      render(shellQuote(testing_support::sourcePath("examples/label.qv")) +
+                 " --printer QuorvelPDF --paper 43 --orientation 2 --doc 'render label test'"
+                 " --files " + shellQuote(dir_),
+             "QUORVEL_PROFILE=" + shellQuote(file("profile.ini")));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("printed render label test on QuorvelPDF"), std::string::npos) << r.out;
+  // The named printer was the default only while the device context was made.
+  EXPECT_EQ(slurp(file("profile.ini")).find("QuorvelPDF"), std::string::npos);
+
+  std::string pdf;
+  for (int i = 0; i < 200 && pdf.empty(); ++i) {
+    usleep(100000);
+    pdf = newestFile(out, started);
+  }
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue in " << out;
+  usleep(500000);  // cups-pdf may still be writing it
+  const std::string info = output("pdfinfo " + shellQuote(pdf) + " 2>&1");
+  EXPECT_NE(info.find("420 x 283 pts"), std::string::npos) << info;  // 148 x 100 mm
+  EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+  if (!haveZbar()) GTEST_SKIP() << "zbarimg is not installed";
+  const std::string png = file("printed");
+  output("pdftoppm -r 300 -png -singlefile " + shellQuote(pdf) + " " + shellQuote(png));
+  EXPECT_EQ(zbar(png + ".png"), "4901234567894\n");
 }
 
 }  // namespace
