@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quorvel_platform.h"
@@ -359,6 +360,27 @@ TEST(TextDrawing, StylesChangeTheInkAsGdiDraws) {
     EXPECT_GE(fullRows, 1) << "a stroke across the bars";
     EXPECT_LT(fullRows, plain.height() / 4);
   }
+}
+
+TEST(TextDrawing, PagesOnSeveralThreadsDrawAsOnOne) {
+  // Fonts and faces are shared between device contexts through the cache.
+  const char *faces[] = {"MS Gothic", "DejaVu Sans", "Thread Face", kGothicBytes};
+  auto draw = [&](int which, std::vector<uint32_t> *out) {
+    FontRequest r;
+    r.face = faces[which % 4];
+    r.height = -20 - which;
+    TextPage page(r, 200, 60);
+    SetBkMode(page.dc(), TRANSPARENT);
+    for (int i = 0; i < 20; ++i) TextOutW(page.dc(), 5, 5 + i, kKanaWide, 7);
+    *out = page.pixels();
+  };
+  constexpr int kThreads = 8;
+  std::vector<std::vector<uint32_t>> alone(kThreads), together(kThreads);
+  for (int i = 0; i < kThreads; ++i) draw(i, &alone[i]);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) threads.emplace_back(draw, i, &together[i]);
+  for (std::thread &t : threads) t.join();
+  for (int i = 0; i < kThreads; ++i) EXPECT_TRUE(alone[i] == together[i]) << "page " << i;
 }
 
 TEST(TextDrawing, BadArgumentsDrawNothing) {
