@@ -1,0 +1,162 @@
+// Printer set-up under Wine with the CUPS queue QuorvelPDF (from tests/cups-fixture.sh,
+// started before the Wine prefix was made): the device context, the default printer entry
+// after each call, the dialog without a display, and a whole page through the queue.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "quorvel.h"
+#include "test_files.h"
+
+namespace {
+
+const char kQueue[] = "QuorvelPDF";
+
+std::string profileValue(const char *section, const char *key) {
+  char buffer[256];
+  GetProfileStringA(section, key, "<missing>", buffer, 250);
+  return buffer;
+}
+
+class WinePrinting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (profileValue("devices", kQueue) == "<missing>")
+      GTEST_SKIP() << "Wine knows no printer " << kQueue
+                   << ": run 'tests/cups-fixture.sh start' before the Wine prefix is made";
+    before_ = profileValue("windows", "device");
+  }
+  void TearDown() override {
+    if (!before_.empty()) {
+      EXPECT_EQ(profileValue("windows", "device"), before_);
+    }
+  }
+  std::string before_;
+};
+
+TEST_F(WinePrinting, NamedQueueGivesALandscapeDeviceContext) {
+  HDC dc = createdc01(kQueue, DMPAPER_A4, DMORIENT_LANDSCAPE, DMDUP_VERTICAL, 0);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(profileValue("windows", "device"), before_);
+  int width = GetDeviceCaps(dc, PHYSICALWIDTH), height = GetDeviceCaps(dc, PHYSICALHEIGHT);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  EXPECT_GT(width, height);
+  // A4 landscape: 297 mm across, within 1 mm (the driver's sheet sizes are in points).
+  EXPECT_NEAR(width, 2970 * dpi / 254, dpi / 25);
+  EXPECT_TRUE(DeleteDC(dc));
+
+  dc = createdc01(kQueue, DMPAPER_A5, DMORIENT_PORTRAIT, 0, 0);
+  ASSERT_NE(dc, nullptr);
+  dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  EXPECT_NEAR(GetDeviceCaps(dc, PHYSICALWIDTH), 1480 * dpi / 254, dpi / 25);  // within 1 mm
+  EXPECT_LT(GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT));
+  DeleteDC(dc);
+}
+
+TEST_F(WinePrinting, UnknownPrinterGivesNull) {
+  EXPECT_EQ(createdc01("No Such Printer Here", DMPAPER_A4, 0, 0, 0), nullptr);
+  EXPECT_EQ(createdc01("No Such Printer Here", DMPAPER_A4, 0, 0, 1), nullptr);
+}
+
+// Without a display the dialog returns at once as cancelled.
+TEST_F(WinePrinting, DialogWithoutADisplayGivesNullAndRestoresTheDefault) {
+  EXPECT_EQ(createdc01(kQueue, DMPAPER_A4, DMORIENT_LANDSCAPE, 0, 1), nullptr);
+  EXPECT_EQ(profileValue("windows", "device"), before_);
+  EXPECT_EQ(createdc01(kQueue, 0, 0, 0, -1), nullptr);
+}
+
+TEST_F(WinePrinting, EmptyNameUsesTheDefaultPrinter) {
+  if (before_ == "<missing>") GTEST_SKIP() << "Wine has no default printer";
+  HDC dc = createdc01("", 0, 0, 0, 0);
+  EXPECT_NE(dc, nullptr);
+  if (dc) DeleteDC(dc);
+}
+
+TEST_F(WinePrinting, RepeatedCallsKeepTheGdiObjectCount) {
+  HDC warm = createdc01(kQueue, DMPAPER_A4, 0, 0, 0);
+  ASSERT_NE(warm, nullptr);
+  DeleteDC(warm);
+  DWORD objects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  for (int i = 0; i < 20; ++i) {
+    HDC dc = createdc01(i % 2 ? kQueue : "", DMPAPER_A4, 1 + i % 2, 0, 0);
+    ASSERT_NE(dc, nullptr);
+    DeleteDC(dc);
+  }
+  EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objects);
+}
+
+// The newest file in the cups-pdf output folder (a Unix path, reached through Z:).
+std::string newestFile(const std::string &unixFolder, FILETIME after) {
+  std::string folder = "Z:" + unixFolder;
+  for (char &c : folder)
+    if (c == '/') c = '\\';
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+  std::string best;
+  FILETIME bestTime = after;
+  if (find == INVALID_HANDLE_VALUE) return best;
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (CompareFileTime(&data.ftLastWriteTime, &bestTime) > 0 && data.nFileSizeLow > 0) {
+      bestTime = data.ftLastWriteTime;
+      best = folder + "\\" + data.cFileName;
+    }
+  } while (FindNextFileA(find, &data));
+  FindClose(find);
+  return best;
+}
+
+TEST_F(WinePrinting, LandscapePageReachesThePdfQueue) {
+  const char *out = std::getenv("QUORVEL_CUPS_OUT");
+  if (!out || !*out) GTEST_SKIP() << "QUORVEL_CUPS_OUT is not set (see tests/cups-fixture.sh)";
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  FILETIME started;
+  SystemTimeToFileTime(&now, &started);
+  ULARGE_INTEGER t;
+  t.LowPart = started.dwLowDateTime;
+  t.HighPart = started.dwHighDateTime;
+  t.QuadPart -= 20000000ULL;  // two seconds of slack for the file system's clock
+  started.dwLowDateTime = t.LowPart;
+  started.dwHighDateTime = t.HighPart;
+
+  std::string ean = testing_support::outputPath("wine-ean13.bmp");
+  ASSERT_EQ(barcode01("490123456789", 2, 60, 5, ean.c_str()), 4);
+  HDC dc = createdc01(kQueue, DMPAPER_A4, DMORIENT_LANDSCAPE, DMDUP_VERTICAL, 0);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(startdoc01(dc, "quorvel wine test"), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  overlaybmp(dc, 200, 200, 500, 900, ean.c_str());
+  overlaytext(dc, 1000, 200, "quorvel printing test", 0, 0, 0, "DejaVu Sans", 120, 0, 0, 1, 0,
+              0, 0, 0, 0);
+  overlayrect(dc, 1200, 200, 1500, 1000, 230, 230, 230, 0, 0, 0, 30);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+
+  std::string pdf;
+  for (int i = 0; i < 200 && pdf.empty(); ++i) {
+    Sleep(100);
+    pdf = newestFile(out, started);
+  }
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue in " << out;
+  Sleep(500);
+  std::vector<unsigned char> bytes = testing_support::readFile(pdf);
+  std::string text(bytes.begin(), bytes.end());
+  // Landscape either way: a wide sheet, or an upright A4 sheet turned by 90 degrees (what
+  // Wine's PostScript driver makes of it).
+  bool wide = text.find("/MediaBox [0 0 842 595]") != std::string::npos;
+  bool turned = text.find("/MediaBox [0 0 595 842]") != std::string::npos &&
+                (text.find("/Rotate 90") != std::string::npos ||
+                 text.find("/Rotate 270") != std::string::npos);
+  EXPECT_TRUE(wide || turned) << pdf;
+  // For a check by pdftoppm and zbarimg outside Wine.
+  std::string note = testing_support::outputPath("wine-cups-pdf.txt");
+  std::vector<unsigned char> path(pdf.begin(), pdf.end());
+  testing_support::writeFile(note, path);
+}
+
+}  // namespace
