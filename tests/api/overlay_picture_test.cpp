@@ -98,17 +98,18 @@ TEST(OverlayPictures, ShapesInkTheirBoxes) {
 
 TEST(OverlayPictures, RectangleEdgesLieOnTheBoxPixels) {
   WhitePage page(336, 288);
-  // Rectangle(48, 96, 288, 192) with a one-dot pen: the outline takes columns 48 and 287
-  // and rows 96 and 191 (right and bottom edges excluded), the fill the inside.
+  // Rectangle(48, 96, 288, 192) with a one-dot pen.  The overlay sets GM_ADVANCED, in which
+  // GDI includes the right and bottom edges: the outline takes columns 48 and 288 and rows
+  // 96 and 192, the fill the inside.
   overlayrect(page.dc(), 254, 127, 508, 762, 255, 0, 0, 0, 0, 0, 27);
   struct Probe {
     int x, y;
     uint32_t colour;
   };
   const Probe probes[] = {
-      {47, 150, kWhite}, {48, 150, 0},      {49, 150, 0xFF0000}, {286, 150, 0xFF0000},
-      {287, 150, 0},     {288, 150, kWhite}, {150, 95, kWhite},   {150, 96, 0},
-      {150, 97, 0xFF0000}, {150, 190, 0xFF0000}, {150, 191, 0},  {150, 192, kWhite},
+      {47, 150, kWhite},   {48, 150, 0},        {49, 150, 0xFF0000}, {287, 150, 0xFF0000},
+      {288, 150, 0},       {289, 150, kWhite},  {150, 95, kWhite},   {150, 96, 0},
+      {150, 97, 0xFF0000}, {150, 191, 0xFF0000}, {150, 192, 0},      {150, 193, kWhite},
   };
   for (const Probe &p : probes)
     EXPECT_EQ(page.pixel(p.x, p.y), p.colour) << "at " << p.x << "," << p.y;
