@@ -1,7 +1,10 @@
 // Bitmap files from anywhere: the check must refuse every file whose headers promise more
 // than it holds, and whatever it accepts must draw without reading past the file.
 //
-//   build/overlay-fuzz/bitmap_file_fuzz -max_total_time=60 fuzz/corpus/bitmap_file
+//   mkdir -p build/fuzz/bitmap-corpus
+//   build/fuzz/bitmap_file_fuzz -max_total_time=60 build/fuzz/bitmap-corpus fuzz/corpus/bitmap_file
+//
+// (new inputs go to the first folder; the committed seeds in fuzz/corpus stay as they are)
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
