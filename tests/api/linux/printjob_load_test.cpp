@@ -25,19 +25,20 @@ std::string libraryPath() {
   return realpath(path.c_str(), resolved) ? resolved : path;
 }
 
-// Sanitizer run-times that this process runs with must come first in a preload list.
+// Sanitizer run-times that this process runs with must come first in a preload list,
+// AddressSanitizer's before any other.
 std::string sanitizerRuntimes() {
   std::ifstream maps("/proc/self/maps");
-  std::string line, list;
+  std::string line, asan, others;
   while (std::getline(maps, line)) {
     size_t slash = line.find('/');
     if (slash == std::string::npos) continue;
     std::string path = line.substr(slash);
-    bool runtime = path.find("libasan.so") != std::string::npos ||
-                   path.find("libubsan.so") != std::string::npos;
-    if (runtime && list.find(path) == std::string::npos) list += path + ":";
+    if (path.find("libasan.so") != std::string::npos && asan.empty()) asan = path + ":";
+    if (path.find("libubsan.so") != std::string::npos && others.find(path) == std::string::npos)
+      others += path + ":";
   }
-  return list;
+  return asan + others;
 }
 
 std::vector<std::string> everythingBelow(const std::string &folder) {
