@@ -1,12 +1,13 @@
 // Lines and filled shapes with GDI's geometry, drawn by Cairo without anti-aliasing.
 //
 // Coordinates are device pixels; pixel (x, y) is the square from (x, y) to (x + 1, y + 1).
-// A shape's box covers the pixels from left to right - 1 and from top to bottom - 1: its
-// outline runs through the centres of the outermost pixels, and the pen straddles that
-// outline.  The inside is filled up to the outline, so with the null pen a filled box
-// is one pixel narrower and shorter than with a pen, as in GDI.  Pens of width 0 or 1
-// draw one pixel; wider pens have round ends and joins.  Pen styles other than the null
-// pen draw solid.
+// A shape's box covers the pixels from left to right - 1 and from top to bottom - 1 (in
+// the advanced graphics mode a Rectangle also covers its right column and bottom row, as
+// in GDI).  The outline runs through the centres of the outermost pixels and the pen
+// straddles it; the brush fills the box's shape.  With the null pen a Rectangle's fill
+// leaves out the right column and the bottom row, as in GDI.  Pens of width 0 or 1 draw
+// one pixel; wider pens have round ends and joins.  Pen styles other than the null pen
+// draw solid.
 #include <cmath>
 #include <cstdlib>
 
@@ -62,22 +63,56 @@ Box outlineOf(const Box &b) {
              b.bottom - 0.5 - NUDGE};
 }
 
-// Fills the current path with the brush and strokes it with the pen, then clears it.
-void fillAndStroke(cairo_t *cr, const Tools &t) {
+// The box's own edges, for the fill.
+Box edgesOf(const Box &b) {
+  return Box{b.left - NUDGE, b.top - NUDGE, b.right - NUDGE, b.bottom - NUDGE};
+}
+
+// Builds a shape's path inside the given box (edges or outline).
+// inset is 0 for the edges and 0.5 for the outline: sizes given like the box's (corner
+// ellipses) shrink by that much on each side.
+using ShapePath = void (*)(cairo_t *cr, const Box &box, double inset, const void *extra);
+
+// Fills the shape drawn in the box's edges with the brush, then strokes the same shape
+// drawn through the outline with the pen.
+void fillAndStroke(cairo_t *cr, const Tools &t, const Box &b, ShapePath path,
+                   const void *extra) {
   if (t.brush) {
+    path(cr, edgesOf(b), 0, extra);
     setSourceColour(cr, t.brushColour);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    cairo_fill_preserve(cr);
+    cairo_fill(cr);
   }
   if (t.pen) {
+    path(cr, outlineOf(b), 0.5, extra);
     setSourceColour(cr, t.penColour);
     cairo_set_line_width(cr, t.penWidth);
     bool wide = t.penWidth > 1;
     cairo_set_line_join(cr, wide ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
     cairo_set_line_cap(cr, wide ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_SQUARE);
-    cairo_stroke_preserve(cr);
+    cairo_stroke(cr);
   }
   cairo_new_path(cr);
+}
+
+// A box one pixel wide or high has no extent between its pixel centres: it is drawn as
+// the pixels it covers, in the pen's colour (or the brush's without a pen).
+bool drawThinBox(cairo_t *cr, const Tools &t, const Box &b) {
+  if (b.right - b.left > 1 && b.bottom - b.top > 1) return false;
+  if (!t.pen && !t.brush) return true;
+  setSourceColour(cr, t.pen ? t.penColour : t.brushColour);
+  if (t.pen && t.penWidth > 1) {
+    Box o = outlineOf(b);
+    cairo_move_to(cr, o.left, o.top);
+    cairo_line_to(cr, o.right, o.bottom);
+    cairo_set_line_width(cr, t.penWidth);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+  } else {
+    cairo_rectangle(cr, b.left, b.top, b.right - b.left, b.bottom - b.top);
+    cairo_fill(cr);
+  }
+  return true;
 }
 
 void addEllipse(cairo_t *cr, double cx, double cy, double rx, double ry, bool full,
@@ -178,7 +213,8 @@ extern "C" QPL_API BOOL LineTo(HDC hdc, int x, int y) {
   dc->position = POINT{x, y};
   if (!dc->cr) return TRUE;
   Tools t = toolsOf(dc);
-  if (!t.pen || (from.x == x && from.y == y)) return TRUE;
+  // A line to where it starts draws nothing with a thin pen, a dot with a wide one.
+  if (!t.pen || (t.penWidth <= 1 && from.x == x && from.y == y)) return TRUE;
   DrawScope scope(dc->cr);
   cairo_t *cr = dc->cr;
   setSourceColour(cr, t.penColour);
@@ -195,13 +231,16 @@ extern "C" QPL_API BOOL LineTo(HDC hdc, int x, int y) {
   return TRUE;
 }
 
-extern "C" QPL_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
-  TraceLine("Rectangle").num(left).num(top).num(right).num(bottom);
-  DeviceContext *dc = findDeviceContext(hdc);
-  if (!dc) return FALSE;
-  if (!dc->cr) return TRUE;
+namespace qpl {
+namespace {
+
+void drawRectangle(DeviceContext *dc, int left, int top, int right, int bottom) {
   Box b = normalised(left, top, right, bottom);
-  if (b.right - b.left < 1 || b.bottom - b.top < 1) return TRUE;
+  if (dc->graphicsMode == GM_ADVANCED) {
+    b.right += 1;
+    b.bottom += 1;
+  }
+  if (b.right - b.left < 1 || b.bottom - b.top < 1) return;
   Tools t = toolsOf(dc);
   cairo_t *cr = dc->cr;
   DrawScope scope(cr);
@@ -211,7 +250,7 @@ extern "C" QPL_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bot
     cairo_rectangle(cr, b.left, b.top, b.right - b.left - 1, b.bottom - b.top - 1);
     cairo_fill(cr);
   }
-  if (!t.pen) return TRUE;
+  if (!t.pen) return;
   setSourceColour(cr, t.penColour);
   if (t.penWidth <= 1) {
     // The four edges of the box, one pixel each.
@@ -222,13 +261,52 @@ extern "C" QPL_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bot
     cairo_rectangle(cr, b.right - 1, b.top, 1, h);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr);
-    return TRUE;
+    return;
   }
-  Box o = outlineOf(b);
-  cairo_rectangle(cr, o.left, o.top, o.right - o.left, o.bottom - o.top);
+  if (drawThinBox(cr, t, b)) return;
   Tools penOnly = t;
   penOnly.brush = false;
-  fillAndStroke(cr, penOnly);
+  fillAndStroke(cr, penOnly, b,
+                [](cairo_t *c, const Box &o, double, const void *) {
+                  cairo_rectangle(c, o.left, o.top, o.right - o.left, o.bottom - o.top);
+                },
+                nullptr);
+}
+
+void ellipsePath(cairo_t *cr, const Box &o, double, const void *) {
+  addEllipse(cr, (o.left + o.right) / 2, (o.top + o.bottom) / 2, (o.right - o.left) / 2,
+             (o.bottom - o.top) / 2, true);
+}
+
+struct Corner {
+  double width, height;
+};
+
+void roundedPath(cairo_t *cr, const Box &o, double inset, const void *extra) {
+  const Corner *c = static_cast<const Corner *>(extra);
+  addRoundedBox(cr, o, c->width / 2 - inset, c->height / 2 - inset);
+}
+
+struct Wedge {
+  double apexX, apexY, from, to;
+};
+
+void wedgePath(cairo_t *cr, const Box &o, double, const void *extra) {
+  const Wedge *w = static_cast<const Wedge *>(extra);
+  cairo_move_to(cr, w->apexX, w->apexY);
+  addEllipse(cr, (o.left + o.right) / 2, (o.top + o.bottom) / 2, (o.right - o.left) / 2,
+             (o.bottom - o.top) / 2, false, w->from, w->to);
+  cairo_close_path(cr);
+}
+
+}  // namespace
+}  // namespace qpl
+
+extern "C" QPL_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+  TraceLine("Rectangle").num(left).num(top).num(right).num(bottom);
+  DeviceContext *dc = findDeviceContext(hdc);
+  if (!dc) return FALSE;
+  if (dc->cr) drawRectangle(dc, left, top, right, bottom);
   return TRUE;
 }
 
@@ -239,12 +317,9 @@ extern "C" QPL_API BOOL Ellipse(HDC hdc, int left, int top, int right, int botto
   if (!dc->cr) return TRUE;
   Box b = normalised(left, top, right, bottom);
   if (b.right - b.left < 1 || b.bottom - b.top < 1) return TRUE;
-  Box o = outlineOf(b);
-  cairo_t *cr = dc->cr;
-  DrawScope scope(cr);
-  addEllipse(cr, (o.left + o.right) / 2, (o.top + o.bottom) / 2, (o.right - o.left) / 2,
-             (o.bottom - o.top) / 2, true);
-  fillAndStroke(cr, toolsOf(dc));
+  Tools t = toolsOf(dc);
+  DrawScope scope(dc->cr);
+  if (!drawThinBox(dc->cr, t, b)) fillAndStroke(dc->cr, t, b, ellipsePath, nullptr);
   return TRUE;
 }
 
@@ -255,17 +330,17 @@ extern "C" QPL_API BOOL RoundRect(HDC hdc, int left, int top, int right, int bot
   DeviceContext *dc = findDeviceContext(hdc);
   if (!dc) return FALSE;
   if (!dc->cr) return TRUE;
+  if (cornerWidth == 0 || cornerHeight == 0) {
+    // No rounding: the rectangle, with its rules.
+    drawRectangle(dc, left, top, right, bottom);
+    return TRUE;
+  }
   Box b = normalised(left, top, right, bottom);
   if (b.right - b.left < 1 || b.bottom - b.top < 1) return TRUE;
-  Box o = outlineOf(b);
-  cairo_t *cr = dc->cr;
-  DrawScope scope(cr);
-  // The corner ellipse's size is measured like the box's, so its radii are half of
-  // one less than the given size.
-  double rx = (std::abs(static_cast<double>(cornerWidth)) - 1) / 2;
-  double ry = (std::abs(static_cast<double>(cornerHeight)) - 1) / 2;
-  addRoundedBox(cr, o, rx, ry);
-  fillAndStroke(cr, toolsOf(dc));
+  Tools t = toolsOf(dc);
+  DrawScope scope(dc->cr);
+  Corner corner{std::abs(double(cornerWidth)), std::abs(double(cornerHeight))};
+  if (!drawThinBox(dc->cr, t, b)) fillAndStroke(dc->cr, t, b, roundedPath, &corner);
   return TRUE;
 }
 
@@ -278,9 +353,9 @@ extern "C" QPL_API BOOL Pie(HDC hdc, int left, int top, int right, int bottom, i
   if (!dc->cr) return TRUE;
   Box b = normalised(left, top, right, bottom);
   if (b.right - b.left < 1 || b.bottom - b.top < 1) return TRUE;
-  Box o = outlineOf(b);
-  cairo_t *cr = dc->cr;
-  DrawScope scope(cr);
+  Tools t = toolsOf(dc);
+  DrawScope scope(dc->cr);
+  if (drawThinBox(dc->cr, t, b)) return TRUE;
 
   // The rays start at the box's centre.  Doubled coordinates keep the centre whole, so
   // that two points on one ray are recognised exactly.
@@ -292,19 +367,19 @@ extern "C" QPL_API BOOL Pie(HDC hdc, int left, int top, int right, int bottom, i
   // The angle on the ellipse where a ray meets it, measured in the circle that the
   // ellipse is scaled from; y grows downward, so counter-clockwise on the screen is
   // toward smaller angles.
-  double from = std::atan2(dy1 / halfH, dx1 / halfW);
-  double to = std::atan2(dy2 / halfH, dx2 / halfW);
+  Wedge w;
+  w.from = std::atan2(dy1 / halfH, dx1 / halfW);
+  w.to = std::atan2(dy2 / halfH, dx2 / halfW);
   // Both points on one ray (or a point at the centre): the whole ellipse.
   bool sameRay = (dx1 * dy2 - dy1 * dx2 == 0 && dx1 * dx2 + dy1 * dy2 >= 0);
   if (sameRay) {
-    to = from - 2 * M_PI;
+    w.to = w.from - 2 * M_PI;
   } else {
-    while (to >= from) to -= 2 * M_PI;
+    while (w.to >= w.from) w.to -= 2 * M_PI;
   }
-  double cx = (o.left + o.right) / 2, cy = (o.top + o.bottom) / 2;
-  cairo_move_to(cr, cx, cy);
-  addEllipse(cr, cx, cy, (o.right - o.left) / 2, (o.bottom - o.top) / 2, false, from, to);
-  cairo_close_path(cr);
-  fillAndStroke(cr, toolsOf(dc));
+  // The apex is the centre pixel of the box (rounded down to whole pixels).
+  w.apexX = std::floor(cx2 / 2.0) + 0.5 - NUDGE;
+  w.apexY = std::floor(cy2 / 2.0) + 0.5 - NUDGE;
+  fillAndStroke(dc->cr, t, b, wedgePath, &w);
   return TRUE;
 }
