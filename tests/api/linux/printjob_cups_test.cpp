@@ -30,13 +30,15 @@ std::string run(const std::string &command) {
   return output;
 }
 
-// The newest PDF in the folder written after `since`, or "".
-std::string newestPdf(const std::string &folder, time_t since) {
+// The newest file in the folder written after `since` whose name holds `mark` (cups-pdf
+// names its files after the job's title; other jobs may print into the same folder), or "".
+std::string newestPdf(const std::string &folder, time_t since, const std::string &mark) {
   std::string best;
   time_t bestTime = 0;
   if (DIR *dir = opendir(folder.c_str())) {
     while (dirent *entry = readdir(dir)) {
       std::string path = folder + "/" + entry->d_name;
+      if (std::string(entry->d_name).find(mark) == std::string::npos) continue;
       struct stat info;
       if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) continue;
       if (info.st_mtime >= since && info.st_mtime >= bestTime) {
@@ -82,7 +84,7 @@ TEST_F(CupsPrinting, LandscapeA4PageReachesThePdfQueueWithAReadableBarcode) {
   ASSERT_EQ(barcode01("490123456789", 2, 60, 5, ean.c_str()), 4);
   ASSERT_EQ(yubar01("263-0023", customer.c_str()), 0);
 
-  ASSERT_GT(startdoc01(dc, "quorvel CUPS test"), 0);
+  ASSERT_GT(startdoc01(dc, "printjob-e2e-landscape"), 0);
   ASSERT_GT(StartPage(dc), 0);
   overlaybmp(dc, 200, 200, 500, 900, ean.c_str());        // 70 x 30 mm
   overlaybmp(dc, 700, 200, 760, 800, customer.c_str());   // 60 x 6 mm
@@ -99,7 +101,7 @@ TEST_F(CupsPrinting, LandscapeA4PageReachesThePdfQueueWithAReadableBarcode) {
   std::string pdf;
   for (int i = 0; i < 200 && pdf.empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    pdf = newestPdf(outFolder_, started);
+    pdf = newestPdf(outFolder_, started, "printjob");
   }
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue in " << outFolder_;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let cups-pdf finish it

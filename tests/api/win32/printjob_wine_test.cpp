@@ -89,7 +89,8 @@ TEST_F(WinePrinting, RepeatedCallsKeepTheGdiObjectCount) {
 }
 
 // The newest file in the cups-pdf output folder (a Unix path, reached through Z:).
-std::string newestFile(const std::string &unixFolder, FILETIME after) {
+// Only files whose name holds `mark`: cups-pdf names them after the job's title.
+std::string newestFile(const std::string &unixFolder, FILETIME after, const std::string &mark) {
   std::string folder = "Z:" + unixFolder;
   for (char &c : folder)
     if (c == '/') c = '\\';
@@ -100,6 +101,7 @@ std::string newestFile(const std::string &unixFolder, FILETIME after) {
   if (find == INVALID_HANDLE_VALUE) return best;
   do {
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (std::string(data.cFileName).find(mark) == std::string::npos) continue;
     if (CompareFileTime(&data.ftLastWriteTime, &bestTime) > 0 && data.nFileSizeLow > 0) {
       bestTime = data.ftLastWriteTime;
       best = folder + "\\" + data.cFileName;
@@ -127,7 +129,7 @@ TEST_F(WinePrinting, LandscapePageReachesThePdfQueue) {
   ASSERT_EQ(barcode01("490123456789", 2, 60, 5, ean.c_str()), 4);
   HDC dc = createdc01(kQueue, DMPAPER_A4, DMORIENT_LANDSCAPE, DMDUP_VERTICAL, 0);
   ASSERT_NE(dc, nullptr);
-  ASSERT_GT(startdoc01(dc, "quorvel wine test"), 0);
+  ASSERT_GT(startdoc01(dc, "printjob-wine-landscape"), 0);
   ASSERT_GT(StartPage(dc), 0);
   overlaybmp(dc, 200, 200, 500, 900, ean.c_str());
   overlaytext(dc, 1000, 200, "quorvel printing test", 0, 0, 0, "DejaVu Sans", 120, 0, 0, 1, 0,
@@ -140,7 +142,7 @@ TEST_F(WinePrinting, LandscapePageReachesThePdfQueue) {
   std::string pdf;
   for (int i = 0; i < 200 && pdf.empty(); ++i) {
     Sleep(100);
-    pdf = newestFile(out, started);
+    pdf = newestFile(out, started, "printjob");
   }
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue in " << out;
   Sleep(500);
