@@ -154,6 +154,18 @@ TEST_F(RenderTool, AWrongLineIsReportedAndNothingIsDrawnOrWritten) {
   }
 }
 
+TEST_F(RenderTool, AWrongLineStopsAPrintJobBeforeThePrinterIsAskedFor) {
+  spit(file("profile.ini"), "[windows]\n");
+  const std::string s = script(std::string(kLine) + "overlayline 1 2 3\n");
+  const RenderRun r = render(s + " --printer '' --trace " + shellQuote(file("out.trace")),
+                             "QUORVEL_PROFILE=" + shellQuote(file("profile.ini")));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("page.qv:2: overlayline takes 8 arguments"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("no device context"), std::string::npos) << r.err;
+  EXPECT_FALSE(fileExists(file("out.trace")));
+  EXPECT_EQ(slurp(file("profile.ini")), "[windows]\n");
+}
+
 TEST_F(RenderTool, EveryWrongLineIsListedWithItsNumber) {
   const std::string s = script(std::string(kLine) + "bogus\n# comment\n\n" + kLine +
                                "overlayline 1\n");
