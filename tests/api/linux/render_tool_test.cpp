@@ -368,12 +368,14 @@ TEST_F(RenderTool, TheExampleLabelRendersAndItsBarcodeReadsBackFromThePage) {
   EXPECT_EQ(zbar(file("label.png")), "4901234567894\n");
 }
 
-// The newest non-empty file in the folder written at `since` or later, or "".
-std::string newestFile(const std::string &folder, time_t since) {
+// The newest non-empty file in the folder written at `since` or later whose name holds `mark`
+// (cups-pdf names its files after the job's title, and other jobs share the folder), or "".
+std::string newestFile(const std::string &folder, time_t since, const std::string &mark) {
   std::string best;
   time_t bestTime = 0;
   if (DIR *d = opendir(folder.c_str())) {
     while (dirent *entry = readdir(d)) {
+      if (std::string(entry->d_name).find(mark) == std::string::npos) continue;
       const std::string path = folder + "/" + entry->d_name;
       struct stat info;
       if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) continue;
@@ -395,18 +397,18 @@ TEST_F(RenderTool, TheExampleLabelPrintsOnAPostcardThroughCups) {
   const time_t started = std::time(nullptr) - 1;
   const RenderRun r =
       render(shellQuote(testing_support::sourcePath("examples/label.qv")) +
-                 " --printer QuorvelPDF --paper 43 --orientation 2 --doc 'render label test'"
+                 " --printer QuorvelPDF --paper 43 --orientation 2 --doc 'render-label-test'"
                  " --files " + shellQuote(dir_),
              "QUORVEL_PROFILE=" + shellQuote(file("profile.ini")));
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("printed render label test on QuorvelPDF"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("printed render-label-test on QuorvelPDF"), std::string::npos) << r.out;
   // The named printer was the default only while the device context was made.
   EXPECT_EQ(slurp(file("profile.ini")).find("QuorvelPDF"), std::string::npos);
 
   std::string pdf;
   for (int i = 0; i < 200 && pdf.empty(); ++i) {
     usleep(100000);
-    pdf = newestFile(out, started);
+    pdf = newestFile(out, started, "render-label");
   }
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue in " << out;
   usleep(500000);  // cups-pdf may still be writing it
