@@ -401,7 +401,12 @@ QPL_API int GetLiveObjectCount(void);
 
 /* ---- extension: profile location and print-dialog provider ---- */
 
-/* Uses this INI file as the user's profile; null returns to the default location. */
+/* Uses this INI file as the user's profile; null returns to the default location, which is
+ * $QUORVEL_PROFILE when that is set, else $XDG_CONFIG_HOME/quorvel/profile.ini, else
+ * ~/.config/quorvel/profile.ini.  The file is made on the first write, never on a read.
+ * Its "devices" section always lists the known printers ("NAME=quorvel,CUPS:NAME" for CUPS
+ * destinations, "NAME=quorvel,TEST:NAME" for test printers), and "windows" "device" reads
+ * as the CUPS default destination while the file holds no entry of its own. */
 QPL_API void SetProfilePath(const char *path);
 QPL_API const char *GetProfilePath(void);
 
