@@ -12,23 +12,6 @@
 static_assert(sizeof(void *) != 4 || sizeof(PRINTDLGA) == 66, "PRINTDLGA must be 66 bytes");
 
 namespace quorvel {
-
-namespace {
-
-PrintJobAllocator currentAllocator = nullptr;
-
-}  // namespace
-
-void *printJobAlloc(std::size_t bytes) {
-  if (currentAllocator) return currentAllocator(bytes);
-  return std::calloc(1, bytes);
-}
-
-// A replacement allocator hands out zero-filled memory from malloc as well.
-void printJobFree(void *block) { std::free(block); }
-
-void setPrintJobAllocator(PrintJobAllocator allocator) { currentAllocator = allocator; }
-
 namespace {
 
 constexpr DWORD kProfileReadSize = 250;      // every profile read: at most 249 characters

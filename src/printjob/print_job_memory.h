@@ -9,7 +9,8 @@ namespace quorvel {
 void *printJobAlloc(std::size_t bytes);
 void printJobFree(void *block);
 
-// Replaces the allocator (null restores the standard one).  For tests only.
+// Replaces the allocator (null restores calloc); its blocks must be free-able.  For tests
+// that need memory to run out.
 using PrintJobAllocator = void *(*)(std::size_t bytes);
 void setPrintJobAllocator(PrintJobAllocator allocator);
 
