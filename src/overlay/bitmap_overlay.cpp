@@ -38,6 +38,15 @@ extern "C" QUORVEL_API void QUORVEL_CALL overlaybmp(HDC hdc, int top, int left, 
   FILE *file = std::fopen(fileName, "rb");
   if (!file) return;
 
+  // A stream that does not even give the file header and the information header's size
+  // is no bitmap; this also keeps a folder (which some systems open as a stream with an
+  // absurd size) from reaching the allocation below.
+  unsigned char probe[18];
+  if (std::fread(probe, 1, sizeof probe, file) != sizeof probe) {
+    std::fclose(file);
+    return;
+  }
+
   long fileSize = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) fileSize = std::ftell(file);
   if (fileSize <= 0 || std::fseek(file, 0, SEEK_SET) != 0 ||

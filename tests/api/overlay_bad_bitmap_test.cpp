@@ -46,3 +46,17 @@ TEST(BadBitmapFiles, TheGoodFileTheyComeFromIsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BadBitmapFiles, AFolderNameDrawsNothing) {
+  // A folder opens as a stream on some systems and then reports an absurd size.
+  WhitePage page(60, 40);
+  const std::string folder = testing_support::outputPath("");
+  overlaybmp(page.dc(), 0, 0, 100, 100, folder.c_str());
+  overlaybmp(page.dc(), 0, 0, 100, 100, ".");
+  EXPECT_TRUE(pageIsWhite(page));
+  EXPECT_EQ(GetStretchBltMode(page.dc()), COLORONCOLOR);
+}
+
+}  // namespace
