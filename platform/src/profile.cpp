@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,10 @@ void makeParents(const std::string &path) {
 
 // Written beside the file and renamed over it, so that a reader never sees half a file.
 bool save(const std::string &path, const Profile &profile) {
+  if (profile.empty()) {
+    // Nothing left to keep: no file, as before the first write.
+    return std::remove(path.c_str()) == 0 || errno == ENOENT;
+  }
   makeParents(path);
   std::string temporary = path + ".tmp" + std::to_string(getpid());
   {
@@ -252,8 +257,14 @@ extern "C" QPL_API BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR v
   auto &entries = found->entries;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!sameName(entries[i].first, key)) continue;
-    if (value) entries[i].second = value;
-    else entries.erase(entries.begin() + static_cast<long>(i));
+    if (value) {
+      entries[i].second = value;
+    } else {
+      entries.erase(entries.begin() + static_cast<long>(i));
+      // A section emptied by a removal goes too, so that removing what a call added
+      // leaves the file as it was.
+      if (entries.empty()) profile.erase(profile.begin() + (found - profile.data()));
+    }
     return save(path, profile);
   }
   if (!value) return TRUE;

@@ -2,6 +2,7 @@
 // through the layer's call trace and the profile file before and after each call.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -105,7 +106,14 @@ TEST_F(PrintJobTest, MissingDefaultEntryIsRemovedAgainAfterTheCall) {
   EXPECT_NE(dc, nullptr);
   EXPECT_EQ(traceLines().back(), "WriteProfileStringA \"windows\" \"device\" null");
   EXPECT_EQ(profileValue("windows", "device"), "<missing>");
-  EXPECT_EQ(profileText().find("error"), std::string::npos) << profileText();
+  EXPECT_EQ(profileText(), "[devices]\nOther=x\n\n");
+  DeleteDC(dc);
+
+  // No profile file at all: none afterwards either.
+  std::remove(profilePath_.c_str());
+  dc = createdc01("Office", 0, 0, 0, 0);
+  EXPECT_NE(dc, nullptr);
+  EXPECT_FALSE(testing_support::fileExists(profilePath_));
   DeleteDC(dc);
 
   // A default entry that really is the word "error" is written back as it was.
