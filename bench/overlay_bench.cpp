@@ -4,7 +4,7 @@
 //   build/render-bench/overlay_bench                      all benchmarks
 //   build/render-bench/overlay_bench --page-memory-child  one page-memory run (prints bytes)
 //
-// BM_Overlay/K and BM_Cairo/K draw shape K (0 rect, 1 line, 2 circle, 3 pie, 4 rounded rect,
+// BM_MixRatio times both mixes side by side.  BM_Overlay/K and BM_Cairo/K draw shape K (0 rect, 1 line, 2 circle, 3 pie, 4 rounded rect,
 // 5 text, 6 bitmap file, 7 all seven in turn) on an A4 page at 300 dots per inch.  Both draw
 // the shapes aliased and the text antialiased, as the drawing layer does, and both read the
 // bitmap file anew for every placement, as overlaybmp does.
@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -231,6 +232,38 @@ void BM_Cairo(benchmark::State &state) {
 
 BENCHMARK(BM_Overlay)->DenseRange(0, 7);
 BENCHMARK(BM_Cairo)->DenseRange(0, 7);
+
+// The mix both ways, interleaved in one run so that both see the same machine load; the
+// counter "ratio" is the overlays' time over the direct drawing's (goal: at most 1.3).
+void BM_MixRatio(benchmark::State &state) {
+  HDC hdc = CreatePageDC(kPageWidth, kPageHeight, kDpi, kDpi);
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPageWidth, kPageHeight);
+  cairo_t *cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  bitmapFile();
+  using Clock = std::chrono::steady_clock;
+  double overlayTime = 0, cairoTime = 0;
+  for (auto _ : state) {
+    Clock::time_point t0 = Clock::now();
+    for (int k = 0; k < 7; ++k) overlayOne(hdc, k);
+    ClearCallTrace();
+    Clock::time_point t1 = Clock::now();
+    for (int k = 0; k < 7; ++k) cairoOne(cr, k);
+    Clock::time_point t2 = Clock::now();
+    overlayTime += std::chrono::duration<double>(t1 - t0).count();
+    cairoTime += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["overlay_mix_us"] = overlayTime / n * 1e6;
+  state.counters["cairo_mix_us"] = cairoTime / n * 1e6;
+  state.counters["ratio"] = cairoTime > 0 ? overlayTime / cairoTime : 0;
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  DeleteDC(hdc);
+}
+
+BENCHMARK(BM_MixRatio)->Unit(benchmark::kMicrosecond);
 
 long maxRssBytes() {
   struct rusage usage;
