@@ -4,10 +4,11 @@
 //   build/render-bench/overlay_bench                      all benchmarks
 //   build/render-bench/overlay_bench --page-memory-child  one page-memory run (prints bytes)
 //
-// BM_MixRatio times both mixes side by side.  BM_Overlay/K and BM_Cairo/K draw shape K (0 rect, 1 line, 2 circle, 3 pie, 4 rounded rect,
-// 5 text, 6 bitmap file, 7 all seven in turn) on an A4 page at 300 dots per inch.  Both draw
-// the shapes aliased and the text antialiased, as the drawing layer does, and both read the
-// bitmap file anew for every placement, as overlaybmp does.
+// BM_Overlay/K and BM_Cairo/K draw shape K (0 rect, 1 line, 2 circle, 3 pie, 4 rounded rect,
+// 5 text, 6 bitmap file, 7 all seven in turn) on an A4 page at 300 dots per inch; BM_MixRatio
+// times both mixes side by side.  Both draw the shapes aliased and the text antialiased, as
+// the drawing layer does, and both read the bitmap file anew for every placement, as
+// overlaybmp does.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <sys/resource.h>
