@@ -356,7 +356,13 @@ TEST_F(PrintJobTest, DialogMayChooseAnotherPrinter) {
   HDC dc = createdc01("Office", DMPAPER_A4, 0, 0, 1);
   ASSERT_NE(dc, nullptr);
   EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
+  EXPECT_EQ(GetLiveGlobalBlockCount(), 0);  // the dialog's replacement block too
   DeleteDC(dc);
+
+  script.choose = "Nowhere";  // a printer that does not exist: the dialog fails
+  EXPECT_EQ(createdc01("Office", DMPAPER_A4, 0, 0, 1), nullptr);
+  EXPECT_EQ(GetLiveGlobalBlockCount(), 0);
+  EXPECT_EQ(profileValue("windows", "device"), "Home,quorvel,TEST:Home");
 }
 
 // The blocks that the dialog leaves in the record are released within the call.
