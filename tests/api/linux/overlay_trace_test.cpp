@@ -299,6 +299,17 @@ TEST_F(BitmapTrace, StretchesTheWholePictureIntoTheConvertedBox) {
   }
 }
 
+TEST_F(BitmapTrace, FileWrittenByTheCustomerBarcodeWriterStretchesTheSameWay) {
+  const std::string path = testing_support::outputPath("trace-yubar01.bmp");
+  ASSERT_EQ(yubar01("2630023-3-1-1", path.c_str()), 0);
+  HDC dc = page(600, 1200);
+  Lines t = traceOf([&] { overlaybmp(dc, 100, 200, 170, 650, path.c_str()); });
+  EXPECT_EQ(joined(t),
+            std::string(kBmpSetup) +
+                "StretchDIBits 472 472 1062 330 0 0 282 28 bmi+48 bmi(40,282,28,1,1,0) 0 "
+                "13369376\n");
+}
+
 TEST_F(BitmapTrace, TopDownPictureKeepsItsNegativeHeight) {
   const std::string path =
       file("trace-topdown.bmp", testing_support::makeMonoBmp(16, -40, [](int, int) { return true; }));
