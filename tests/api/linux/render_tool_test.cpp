@@ -272,6 +272,20 @@ TEST_F(RenderTool, BarcodeFilesGoBesideTheScriptOrIntoTheFilesFolder) {
   EXPECT_TRUE(fileExists(file("absolute.bmp")));
 }
 
+TEST_F(RenderTool, AScriptCanComeFromStandardInput) {
+  const std::string s = script(kLine);
+  RenderRun r = render("- --dpi 600x1200 --page 500x500 --png " + shellQuote(file("out.png")) +
+                       " --trace " + shellQuote(file("out.trace")) + " < " + s);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(slurp(file("out.trace")).find("\nLineTo 708 944\n"), std::string::npos);
+
+  const std::string bad = script("bogus 1\n", "bad.qv");
+  r = render("- --png " + shellQuote(file("bad.png")) + " < " + bad);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("<stdin>:1: unknown function 'bogus'"), std::string::npos) << r.err;
+  EXPECT_FALSE(fileExists(file("bad.png")));
+}
+
 TEST_F(RenderTool, FailuresWhileDrawingAreReportedButThePageIsStillSaved) {
   struct Case {
     const char *line;
