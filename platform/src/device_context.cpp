@@ -1,4 +1,6 @@
 // Device contexts: pages in memory, their capabilities, modes and current position.
+// The page calls of the extension (CreatePageDC, SavePagePNG, GetPagePixels) belong to
+// the caller's side and stay out of the call trace; every GDI call is traced.
 #include "device_context.h"
 
 #include "object_table.h"
@@ -16,7 +18,6 @@ DeviceContext *dcOf(HDC hdc) { return findDeviceContext(hdc); }
 using namespace qpl;
 
 extern "C" QPL_API HDC CreatePageDC(int widthPixels, int heightPixels, int dpiX, int dpiY) {
-  TraceLine("CreatePageDC").num(widthPixels).num(heightPixels).num(dpiX).num(dpiY);
   if (widthPixels <= 0 || heightPixels <= 0 || dpiX <= 0 || dpiY <= 0) return nullptr;
   // The page's only copy of its pixels: a Cairo image surface, 32 bits per pixel.
   cairo_surface_t *surface =
@@ -48,7 +49,6 @@ extern "C" QPL_API HDC CreatePageDC(int widthPixels, int heightPixels, int dpiX,
 }
 
 extern "C" QPL_API BOOL SavePagePNG(HDC hdc, const char *path) {
-  TraceLine("SavePagePNG").str(path);
   DeviceContext *dc = dcOf(hdc);
   if (!dc || !path || !dc->surface ||
       cairo_surface_get_type(dc->surface) != CAIRO_SURFACE_TYPE_IMAGE)
@@ -59,8 +59,6 @@ extern "C" QPL_API BOOL SavePagePNG(HDC hdc, const char *path) {
 
 extern "C" QPL_API const uint32_t *GetPagePixels(HDC hdc, int *width, int *height,
                                                  int *strideBytes) {
-  TraceLine("GetPagePixels").word(width ? "ptr" : "null").word(height ? "ptr" : "null")
-      .word(strideBytes ? "ptr" : "null");
   DeviceContext *dc = dcOf(hdc);
   if (!dc || dc->kind != DeviceContext::Kind::Page || !dc->surface ||
       cairo_surface_get_type(dc->surface) != CAIRO_SURFACE_TYPE_IMAGE)

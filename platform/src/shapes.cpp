@@ -160,44 +160,85 @@ void addRoundedBox(cairo_t *cr, const Box &o, double rx, double ry) {
   cairo_close_path(cr);
 }
 
-// Pixels of a one-pixel line from (x0, y0) up to but not including (x1, y1), in runs
-// along the major axis so that long straight lines make few rectangles.
-void addThinLine(cairo_t *cr, int x0, int y0, int x1, int y1) {
-  long long dx = std::llabs(static_cast<long long>(x1) - x0);
-  long long dy = std::llabs(static_cast<long long>(y1) - y0);
-  int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  bool xMajor = dx >= dy;
-  long long steps = xMajor ? dx : dy;
-  long long minor = xMajor ? dy : dx;
-  long long err = steps / 2;  // midpoint decisions round half toward the start
-  long long x = x0, y = y0;
-  long long runX = x, runY = y, runLength = 0;
+// Pixels of a one-pixel line from (x0, y0) up to but not including (x1, y1), within
+// columns [0, limitX) and rows [0, limitY), in runs along the major axis so that long
+// straight lines make few rectangles.  Step i of n along the major axis moves the minor
+// coordinate ceil((i * minor - n / 2) / n) times (midpoint decisions, half toward the
+// start); working that out for each step lets the line skip what lies off the page.
+void addThinLine(cairo_t *cr, int x0, int y0, int x1, int y1, long long limitX,
+                 long long limitY) {
+  const long long dx = std::llabs(static_cast<long long>(x1) - x0);
+  const long long dy = std::llabs(static_cast<long long>(y1) - y0);
+  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  const bool xMajor = dx >= dy;
+  const long long steps = xMajor ? dx : dy;
+  const long long minor = xMajor ? dy : dx;
+  const long long majorStart = xMajor ? x0 : y0, minorStart = xMajor ? y0 : x0;
+  const int majorSign = xMajor ? sx : sy, minorSign = xMajor ? sy : sx;
+  const long long majorLimit = xMajor ? limitX : limitY;
+  const long long minorLimit = xMajor ? limitY : limitX;
+  // The steps whose major coordinate lies on the page.
+  long long first, last;  // inclusive
+  if (majorSign > 0) {
+    first = std::max(0LL, -majorStart);
+    last = std::min(steps - 1, majorLimit - 1 - majorStart);
+  } else {
+    first = std::max(0LL, majorStart - (majorLimit - 1));
+    last = std::min(steps - 1, majorStart);
+  }
+  auto minorAt = [&](long long i) {
+    __int128 a = __int128(i) * minor - steps / 2;
+    return a > 0 ? static_cast<long long>((a + steps - 1) / steps) : 0LL;
+  };
+  long long runMajor = 0, runMinor = 0, runLength = 0;
   auto flush = [&]() {
     if (runLength == 0) return;
-    if (xMajor) {
-      double left = sx > 0 ? runX : runX - runLength + 1;
-      cairo_rectangle(cr, left, runY, runLength, 1);
-    } else {
-      double top = sy > 0 ? runY : runY - runLength + 1;
-      cairo_rectangle(cr, runX, top, 1, runLength);
-    }
+    long long low = majorSign > 0 ? runMajor : runMajor - runLength + 1;
+    if (xMajor) cairo_rectangle(cr, double(low), double(runMinor), double(runLength), 1);
+    else cairo_rectangle(cr, double(runMinor), double(low), 1, double(runLength));
     runLength = 0;
   };
-  for (long long i = 0; i < steps; ++i) {
+  for (long long i = first; i <= last; ++i) {
+    long long major = majorStart + majorSign * i;
+    long long minorPos = minorStart + minorSign * minorAt(i);
+    if (minorPos < 0 || minorPos >= minorLimit) {
+      flush();
+      continue;
+    }
+    if (runLength > 0 && minorPos != runMinor) flush();
     if (runLength == 0) {
-      runX = x;
-      runY = y;
+      runMajor = major;
+      runMinor = minorPos;
     }
     ++runLength;
-    if (xMajor) x += sx; else y += sy;
-    err -= minor;
-    if (err < 0) {
-      err += steps;
-      flush();
-      if (xMajor) y += sy; else x += sx;
-    }
   }
   flush();
+}
+
+// Cuts the segment to the rectangle [lo, hi] on both axes (Liang and Barsky); false when
+// nothing of it lies inside.
+bool clipSegment(double &x0, double &y0, double &x1, double &y1, double loX, double loY,
+                 double hiX, double hiY) {
+  double t0 = 0, t1 = 1;
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - loX, hiX - x0, y0 - loY, hiY - y0};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    double t = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
+  x1 = x0 + t1 * dx;
+  y1 = y0 + t1 * dy;
+  x0 = ax;
+  y0 = ay;
+  return true;
 }
 
 }  // namespace
@@ -218,16 +259,27 @@ extern "C" QPL_API BOOL LineTo(HDC hdc, int x, int y) {
   DrawScope scope(dc->cr);
   cairo_t *cr = dc->cr;
   setSourceColour(cr, t.penColour);
-  if (t.penWidth <= 1) {
-    addThinLine(cr, from.x, from.y, x, y);
+  // Pixel by pixel on a page in memory; on a printer's page a one-pixel stroke.  Either
+  // way only what lies on (or next to) the page is drawn.
+  const long long limitX = dc->width > 0 ? dc->width : 1 << 16;
+  const long long limitY = dc->height > 0 ? dc->height : 1 << 16;
+  if (t.penWidth <= 1 &&
+      cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE) {
+    addThinLine(cr, from.x, from.y, x, y, limitX, limitY);
     cairo_fill(cr);
-  } else {
-    cairo_move_to(cr, from.x + 0.5 - NUDGE, from.y + 0.5 - NUDGE);
-    cairo_line_to(cr, x + 0.5 - NUDGE, y + 0.5 - NUDGE);
-    cairo_set_line_width(cr, t.penWidth);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_stroke(cr);
+    return TRUE;
   }
+  // Generous bounds: a printer's page may show a little beyond its printable area.
+  const double spanX = std::max<long long>(limitX, dc->physicalWidth) + t.penWidth + 2.0;
+  const double spanY = std::max<long long>(limitY, dc->physicalHeight) + t.penWidth + 2.0;
+  double ax = from.x + 0.5 - NUDGE, ay = from.y + 0.5 - NUDGE;
+  double bx = x + 0.5 - NUDGE, by = y + 0.5 - NUDGE;
+  if (!clipSegment(ax, ay, bx, by, -spanX, -spanY, 2 * spanX, 2 * spanY)) return TRUE;
+  cairo_move_to(cr, ax, ay);
+  cairo_line_to(cr, bx, by);
+  cairo_set_line_width(cr, t.penWidth);
+  cairo_set_line_cap(cr, t.penWidth > 1 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+  cairo_stroke(cr);
   return TRUE;
 }
 

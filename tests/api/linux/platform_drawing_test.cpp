@@ -286,6 +286,40 @@ TEST_F(Page, LineToStopsBeforeItsEndPointAndMovesThePosition) {
   EXPECT_EQ(p.y, 40);
 }
 
+TEST_F(Page, LinesReachingFarBeyondThePageDrawTheirVisiblePart) {
+  // Thin and wide, from far outside to far outside: only the part on the page is drawn,
+  // the same pixels as the short line that lies on it.
+  for (int width : {1, 3}) {
+    SCOPED_TRACE("pen width " + std::to_string(width));
+    HDC near = CreatePageDC(80, 60, 96, 96);
+    HPEN p = CreatePen(PS_SOLID, width, colorRef(RED));
+    SelectObject(hdc, p);
+    SelectObject(near, p);
+    MoveToEx(hdc, -2000000000, 30, nullptr);
+    LineTo(hdc, 2000000000, 30);
+    MoveToEx(hdc, 40, -2000000000, nullptr);
+    LineTo(hdc, 40, 2000000000);
+    MoveToEx(near, -20, 30, nullptr);
+    LineTo(near, 100, 30);
+    MoveToEx(near, 40, -20, nullptr);
+    LineTo(near, 40, 100);
+    int w, h, stride;
+    const uint32_t *a = GetPagePixels(hdc, &w, &h, &stride);
+    const uint32_t *b = GetPagePixels(near, &w, &h, &stride);
+    EXPECT_EQ(std::memcmp(a, b, size_t(stride) * h), 0);
+    EXPECT_EQ(inRow(30, RED).size(), 80u);
+    SelectObject(hdc, GetStockObject(BLACK_PEN));
+    SelectObject(near, GetStockObject(BLACK_PEN));
+    DeleteObject(p);
+    DeleteDC(near);
+  }
+  // A steep thin line that crosses the page between two far points.
+  pen(1, BLUE);
+  MoveToEx(hdc, -1000000000, -999999990, nullptr);
+  LineTo(hdc, 1000000000, 1000000010);
+  for (int x = 0; x < 50; ++x) EXPECT_EQ(at(x, x + 10), BLUE) << x;
+}
+
 // A picture in a buffer of exactly the size its header implies (so that AddressSanitizer
 // sees any read beyond it), with a two-entry colour table for 1-bit pictures.
 struct Picture {

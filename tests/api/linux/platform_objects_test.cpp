@@ -209,6 +209,7 @@ TEST_F(PageDc, TraceRecordsEachCallWithItsArgumentsAfterTheDeviceContext) {
   HGDIOBJ nullBrush = GetStockObject(NULL_BRUSH);
   SelectObject(hdc, nullBrush);
   MoveToEx(hdc, 236, 472, nullptr);
+  GetPagePixels(hdc, nullptr, nullptr, nullptr);  // the page calls stay out of the trace
   Pie(hdc, 472, 236, 1653, 1181, 2246, 708, 1062, -474);
   HFONT font = CreateFontA(-175, 45, 0, 0, FW_BOLD, 8, 0, 0, SHIFTJIS_CHARSET, 0, 0,
                            PROOF_QUALITY, 49, "MS\tGothic\x82");
