@@ -5,7 +5,12 @@
 set -eu
 build=${1:?usage: $0 BUILD_DIR}
 note=$(find "$build/test-output" -name wine-cups-pdf.txt 2>/dev/null | head -1)
-[ -n "$note" ] || { echo "wine-cups-check: no page was printed (test skipped?)"; exit 0; }
+if [ -z "$note" ]; then
+  # With the CUPS fixture running, the Wine test must have printed.
+  echo "wine-cups-check: no page was printed (test skipped?)"
+  [ -z "${QUORVEL_CUPS_OUT:-}" ] || exit 1
+  exit 0
+fi
 pdf=$(tr -d '\r' <"$note" | sed -e 's|^[Zz]:||' -e 's|\\|/|g')
 pdfinfo "$pdf" | grep -E 'Page (size|rot)'
 png=$(mktemp -d)/page
