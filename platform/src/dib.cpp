@@ -146,27 +146,38 @@ extern "C" QPL_API int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidt
     const long long y0 = std::max(destTop, 0LL), y1 = std::min(destTop + dh, pageH);
     if (x0 >= x1 || y0 >= y1) return lines;
     std::vector<long long> columnOf(static_cast<size_t>(x1 - x0));
+    bool everyColumnInside = true;
     for (long long x = x0; x < x1; ++x) {
       long long i = x - destLeft;
       if (mirrorX) i = dw - 1 - i;
       long long c = srcLeft + static_cast<long long>((__int128(2 * i + 1) * sw) / (2 * dw));
       columnOf[static_cast<size_t>(x - x0)] = (c >= 0 && c < width) ? c : -1;
+      if (c < 0 || c >= width) everyColumnInside = false;
     }
     cairo_surface_flush(dc->surface);
     unsigned char *page = cairo_image_surface_get_data(dc->surface);
     const int pageStride = cairo_image_surface_get_stride(dc->surface);
+    long long previousRow = -1;
+    const uint32_t *previousOut = nullptr;
     for (long long y = y0; y < y1; ++y) {
       long long j = y - destTop;
       long long fromBottom = mirrorY ? j : dh - 1 - j;
       long long k = static_cast<long long>((__int128(2 * fromBottom + 1) * sh) / (2 * dh));
       long long r = srcTop + sh - 1 - k;
       if (r < 0 || r >= height) continue;
-      const unsigned char *row = rowStart(r);
       uint32_t *out = reinterpret_cast<uint32_t *>(page + y * pageStride);
+      if (r == previousRow && everyColumnInside) {
+        // An enlarged picture repeats its rows: copy the one just drawn.
+        std::memcpy(out + x0, previousOut + x0, size_t(x1 - x0) * sizeof(uint32_t));
+        continue;
+      }
+      const unsigned char *row = rowStart(r);
       for (long long x = x0; x < x1; ++x) {
         long long c = columnOf[static_cast<size_t>(x - x0)];
         if (c >= 0) out[x] = pixelAt(row, c);
       }
+      previousRow = r;
+      previousOut = out;
     }
     cairo_surface_mark_dirty_rectangle(dc->surface, int(x0), int(y0), int(x1 - x0),
                                        int(y1 - y0));

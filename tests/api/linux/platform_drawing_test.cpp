@@ -472,6 +472,29 @@ TEST_F(Page, SourceAndDestinationRectanglesFollowGdi) {
     DeleteDC(page);
   }
 
+  // A source rectangle reaching past the picture's right side leaves that part of the
+  // box as it was, in every row.
+  {
+    Picture p = makePicture(24, {{RED, BLUE}, {G_, Y_}}, false);
+    HDC page = CreatePageDC(8, 8, 96, 96);
+    for (int y = 0; y < 8; y += 2) {  // black and white stripes
+      MoveToEx(page, 0, y, nullptr);
+      LineTo(page, 8, y);
+    }
+    EXPECT_EQ(StretchDIBits(page, 0, 0, 8, 8, 1, 0, 2, 2, p.bits.data(), p.bmi(),
+                            DIB_RGB_COLORS, SRCCOPY),
+              2);
+    int w, h, stride;
+    const uint32_t *px = GetPagePixels(page, &w, &h, &stride);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        uint32_t want = x >= 4 ? (y % 2 ? WHITE : BLACK) : (y < 4 ? BLUE : Y_);
+        EXPECT_EQ(px[y * (stride / 4) + x] & 0xFFFFFF, want) << x << "," << y;
+      }
+    }
+    DeleteDC(page);
+  }
+
   // Enlarging 2 rows to 5 samples the rows from the bottom: the upper row gets three.
   Picture two = makePicture(24, {{RED}, {BLUE}}, false);
   HDC page = CreatePageDC(4, 8, 96, 96);
