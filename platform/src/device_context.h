@@ -39,7 +39,9 @@ struct DeviceContext {
   void (*onDelete)(DeviceContext *) = nullptr;
 };
 
-// Makes the record known under a new HDC (selecting the stock objects into it).
+// Makes the record known under a new HDC (selecting the stock objects into it).  The
+// record must come from new: DeleteDC calls onDelete, destroys cr and surface if they are
+// still set, and deletes the record.
 HDC registerDeviceContext(DeviceContext *record);
 // The record behind an HDC, or null for a handle that is not a live device context.
 DeviceContext *findDeviceContext(HDC hdc);

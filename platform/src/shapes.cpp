@@ -423,7 +423,8 @@ extern "C" QPL_API BOOL Pie(HDC hdc, int left, int top, int right, int bottom, i
   w.from = std::atan2(dy1 / halfH, dx1 / halfW);
   w.to = std::atan2(dy2 / halfH, dx2 / halfW);
   // Both points on one ray (or a point at the centre): the whole ellipse.
-  bool sameRay = (dx1 * dy2 - dy1 * dx2 == 0 && dx1 * dx2 + dy1 * dy2 >= 0);
+  bool sameRay = (__int128(dx1) * dy2 - __int128(dy1) * dx2 == 0 &&
+                  __int128(dx1) * dx2 + __int128(dy1) * dy2 >= 0);
   if (sameRay) {
     w.to = w.from - 2 * M_PI;
   } else {

@@ -592,3 +592,29 @@ TEST_F(Page, SavedPngHoldsThePagePixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Page, CoordinatesNearTheIntegerLimitsAreHandledSafely) {
+  // Far beyond any page: nothing overflows (the sanitising build checks that), and a box
+  // that encloses the page fills all of it.
+  const int M = 2000000000;
+  pen(5, RED);
+  brush(BLUE);
+  EXPECT_TRUE(Rectangle(hdc, -M, -M, M, M));
+  EXPECT_EQ(count(BLUE), 80 * 60);
+  EXPECT_TRUE(Ellipse(hdc, -M, -M, M, M));
+  EXPECT_TRUE(RoundRect(hdc, -M, -M, M, M, M, M));
+  EXPECT_TRUE(Pie(hdc, -M, -M, M, M, M, 0, 0, -M));
+  EXPECT_TRUE(Pie(hdc, 10, 10, 20, 20, M, -M, -M, M));
+  EXPECT_TRUE(Pie(hdc, -M, -M, M, M, -M, M, M, -M));
+  Picture pic = makePicture(24, {{RED}}, false);
+  EXPECT_EQ(StretchDIBits(hdc, -M, -M, M, M, 0, 0, 1, 1, pic.bits.data(), pic.bmi(),
+                          DIB_RGB_COLORS, SRCCOPY),
+            1);
+  EXPECT_EQ(StretchDIBits(hdc, 0, 0, 10, 10, 0, 0, INT32_MIN, INT32_MIN, pic.bits.data(),
+                          pic.bmi(), DIB_RGB_COLORS, SRCCOPY),
+            0);
+}
+
+}  // namespace
