@@ -9,6 +9,7 @@
 // point's column (row) included.  Parts of the source rectangle outside the picture leave
 // the page unchanged; a source rectangle wholly outside it (such as a negative source
 // height from row 0) draws nothing and returns 0.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -8,8 +8,10 @@
 // leaves out the right column and the bottom row, as in GDI.  Pens of width 0 or 1 draw
 // one pixel; wider pens have round ends and joins.  Pen styles other than the null pen
 // draw solid.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "device_context.h"
 #include "drawing_common.h"
