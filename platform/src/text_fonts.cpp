@@ -65,10 +65,10 @@ const FaceAlias *findAlias(const std::string &normalised) {
 
 // Readings of the face name's bytes: first in the code page of the font's character
 // set, then as UTF-8 and as Shift-JIS, keeping those that decode without error.
-std::vector<std::u16string> faceNameReadings(const FontSpec &spec) {
+std::vector<std::u16string> faceNameReadings(const FontSpec &logical) {
   std::vector<std::u16string> readings;
-  const std::string &raw = spec.faceName;
-  UINT pages[] = {codePageOfCharSet(spec.charSet), CP_UTF8, kCodePageShiftJis};
+  const std::string &raw = logical.faceName;
+  UINT pages[] = {codePageOfCharSet(logical.charSet), CP_UTF8, kCodePageShiftJis};
   for (UINT page : pages) {
     Utf16Text t = decodeCodePage(page, raw.data(), raw.size(), true);
     if (t.ok && std::find(readings.begin(), readings.end(), t.text) == readings.end())
@@ -105,43 +105,43 @@ std::string familyOf(FcPattern *pattern) {
   return first ? reinterpret_cast<char *>(first) : "";
 }
 
-FcPattern *buildRequest(const FontSpec &spec, bool withFamilies) {
+FcPattern *buildRequest(const FontSpec &logical, bool withFamilies) {
   FcPattern *request = FcPatternCreate();
-  bool japanese = spec.charSet == SHIFTJIS_CHARSET;
+  bool japanese = logical.charSet == SHIFTJIS_CHARSET;
   if (withFamilies) {
     const FaceAlias *alias = nullptr;
-    std::vector<std::u16string> readings = faceNameReadings(spec);
+    std::vector<std::u16string> readings = faceNameReadings(logical);
     for (const std::u16string &reading : readings)
       if ((alias = findAlias(normaliseFaceName(reading))) != nullptr) break;
     if (alias) {
       japanese = true;
       for (const char *family : alias->families)
         FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family));
-    } else if (!spec.faceName.empty()) {
+    } else if (!logical.faceName.empty()) {
       std::string family = utf16ToUtf8(readings.front());
       FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
     }
   }
   if (japanese) FcPatternAddString(request, FC_LANG, reinterpret_cast<const FcChar8 *>("ja"));
-  if ((spec.pitchAndFamily & 3) == FIXED_PITCH) FcPatternAddInteger(request, FC_SPACING, FC_MONO);
-  int weight = spec.weight <= 0 ? FW_NORMAL : std::min(spec.weight, 1000);
+  if ((logical.pitchAndFamily & 3) == FIXED_PITCH) FcPatternAddInteger(request, FC_SPACING, FC_MONO);
+  int weight = logical.weight <= 0 ? FW_NORMAL : std::min(logical.weight, 1000);
   FcPatternAddDouble(request, FC_WEIGHT, FcWeightFromOpenTypeDouble(weight));
-  FcPatternAddInteger(request, FC_SLANT, spec.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddInteger(request, FC_SLANT, logical.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(request, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, request, FcMatchPattern);
   FcDefaultSubstitute(request);
   return request;
 }
 
-FcPattern *matchPattern(const FontSpec &spec) {
-  FcPattern *request = buildRequest(spec, true);
+FcPattern *matchPattern(const FontSpec &logical) {
+  FcPattern *request = buildRequest(logical, true);
   FcResult result = FcResultNoMatch;
   FcPattern *matched = FcFontMatch(nullptr, request, &result);
   FcPatternDestroy(request);
   // A Japanese character set outweighs the face name, as in GDI's font mapper: when the
   // named face lacks Japanese, take the best Japanese font instead, if there is one.
-  if (spec.charSet == SHIFTJIS_CHARSET && (!matched || !coversJapanese(matched))) {
-    FcPattern *retry = buildRequest(spec, false);
+  if (logical.charSet == SHIFTJIS_CHARSET && (!matched || !coversJapanese(matched))) {
+    FcPattern *retry = buildRequest(logical, false);
     FcPattern *second = FcFontMatch(nullptr, retry, &result);
     FcPatternDestroy(retry);
     if (second && coversJapanese(second)) {
@@ -211,11 +211,11 @@ void readMetrics(MatchedFont &font, FcPattern *matched, bool italic) {
   cairo_ft_scaled_font_unlock_face(font.probe);
 }
 
-std::shared_ptr<MatchedFont> createMatch(const FontSpec &spec) {
+std::shared_ptr<MatchedFont> createMatch(const FontSpec &logical) {
   auto font = std::make_shared<MatchedFont>();
-  FcPattern *matched = matchPattern(spec);
+  FcPattern *matched = matchPattern(logical);
   if (matched) {
-    int weight = spec.weight <= 0 ? FW_NORMAL : spec.weight;
+    int weight = logical.weight <= 0 ? FW_NORMAL : logical.weight;
     double matchedWeight = FC_WEIGHT_REGULAR;
     FcPatternGetDouble(matched, FC_WEIGHT, 0, &matchedWeight);
     FcBool embolden = FcFalse;
@@ -244,17 +244,17 @@ std::shared_ptr<MatchedFont> createMatch(const FontSpec &spec) {
   if (matched) {
     if (cairo_scaled_font_status(font->probe) == CAIRO_STATUS_SUCCESS &&
         cairo_scaled_font_get_type(font->probe) == CAIRO_FONT_TYPE_FT)
-      readMetrics(*font, matched, spec.italic != 0);
+      readMetrics(*font, matched, logical.italic != 0);
     FcPatternDestroy(matched);
   }
   return font;
 }
 
-std::string cacheKey(const FontSpec &spec) {
-  std::string key = spec.faceName;
+std::string cacheKey(const FontSpec &logical) {
+  std::string key = logical.faceName;
   key += '\0';
-  key += std::to_string(spec.charSet) + ',' + std::to_string(spec.pitchAndFamily & 3) + ',' +
-         std::to_string(spec.weight) + ',' + (spec.italic ? "i" : "r");
+  key += std::to_string(logical.charSet) + ',' + std::to_string(logical.pitchAndFamily & 3) + ',' +
+         std::to_string(logical.weight) + ',' + (logical.italic ? "i" : "r");
   return key;
 }
 
@@ -271,30 +271,30 @@ MatchedFont::~MatchedFont() {
   if (face) cairo_font_face_destroy(face);
 }
 
-std::shared_ptr<const MatchedFont> matchFont(const FontSpec &spec) {
-  std::string key = cacheKey(spec);
+std::shared_ptr<const MatchedFont> matchFont(const FontSpec &logical) {
+  std::string key = cacheKey(logical);
   std::lock_guard<std::mutex> lock(cacheMutex);
   auto found = cache.find(key);
   if (found != cache.end()) return found->second;
   if (cache.size() >= kCacheLimit) cache.clear();
-  std::shared_ptr<MatchedFont> font = createMatch(spec);
+  std::shared_ptr<MatchedFont> font = createMatch(logical);
   cache.emplace(key, font);
   return font;
 }
 
 constexpr double kMaxEm = 32768;
 
-FontInstance instantiateFont(const FontSpec &spec, int dpiY) {
+FontInstance instantiateFont(const FontSpec &logical, int dpiY) {
   FontInstance instance;
-  instance.font = matchFont(spec);
+  instance.font = matchFont(logical);
   const MatchedFont &font = *instance.font;
   double em;
   double cell = static_cast<double>(font.ascent + font.descent);
-  if (spec.height < 0) {
-    em = -static_cast<double>(spec.height);
+  if (logical.height < 0) {
+    em = -static_cast<double>(logical.height);
   } else {
     // Height 0 is GDI's default, a cell of 16 pixels at 96 dots per inch.
-    double height = spec.height > 0 ? spec.height : std::round(16.0 * (dpiY > 0 ? dpiY : 96) / 96.0);
+    double height = logical.height > 0 ? logical.height : std::round(16.0 * (dpiY > 0 ? dpiY : 96) / 96.0);
     em = height * font.unitsPerEm / cell;
   }
   // Sizes beyond any page are cut to one that Cairo still draws.
@@ -303,7 +303,7 @@ FontInstance instantiateFont(const FontSpec &spec, int dpiY) {
   instance.emSize = em;
   double scale = em / font.unitsPerEm;
   instance.ascent = static_cast<int>(std::lround(font.ascent * scale));
-  if (spec.height >= 0 && !cut) {
+  if (logical.height >= 0 && !cut) {
     // A cell height is kept exactly, as GDI reports it.
     instance.height = static_cast<int>(std::lround(em * cell / font.unitsPerEm));
     instance.descent = instance.height - instance.ascent;
@@ -312,7 +312,7 @@ FontInstance instantiateFont(const FontSpec &spec, int dpiY) {
     instance.height = instance.ascent + instance.descent;
   }
   double natural = font.averageWidth * scale;
-  long long wanted = spec.width < 0 ? -static_cast<long long>(spec.width) : spec.width;
+  long long wanted = logical.width < 0 ? -static_cast<long long>(logical.width) : logical.width;
   if (wanted > 0 && natural > 0) {
     wanted = std::min<long long>(wanted, 32768);
     instance.scaleX = wanted / natural;

@@ -45,10 +45,10 @@ struct FontInstance {
 
 // The matched font for a font description (never null: fontconfig always has a best
 // match; a machine with no fonts at all gives a face that draws nothing).
-std::shared_ptr<const MatchedFont> matchFont(const FontSpec &spec);
+std::shared_ptr<const MatchedFont> matchFont(const FontSpec &logical);
 
 // The sizes for a font on a device of this vertical resolution.
-FontInstance instantiateFont(const FontSpec &spec, int dpiY);
+FontInstance instantiateFont(const FontSpec &logical, int dpiY);
 
 // Glyph index of a code point in the font, 0 where the font has none.
 unsigned glyphIndex(const MatchedFont &font, unsigned long codePoint);

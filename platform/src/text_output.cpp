@@ -22,8 +22,8 @@ constexpr double kItalicShear = 0.2;  // the slant given to a font that has no i
 // A copy of the font selected into the device context; a context with none (or an
 // object the table does not describe) draws in the default font.
 FontSpec selectedFont(const DeviceContext &dc) {
-  const FontSpec *spec = fontOf(dc.font);
-  return spec ? *spec : FontSpec();
+  const FontSpec *logical = fontOf(dc.font);
+  return logical ? *logical : FontSpec();
 }
 
 void setColour(cairo_t *cr, COLORREF colour) {
@@ -39,8 +39,8 @@ double radians(int tenthsOfDegree) { return tenthsOfDegree * kPi / 1800.0; }
 void drawText(DeviceContext &dc, int x, int y, const std::u32string &points) {
   cairo_t *cr = dc.cr;
   if (!cr || points.empty()) return;
-  const FontSpec spec = selectedFont(dc);
-  FontInstance instance = instantiateFont(spec, dc.dpiY);
+  const FontSpec logical = selectedFont(dc);
+  FontInstance instance = instantiateFont(logical, dc.dpiY);
   const MatchedFont &font = *instance.font;
   double em = instance.emSize;
   if (em <= 0) return;
@@ -50,7 +50,7 @@ void drawText(DeviceContext &dc, int x, int y, const std::u32string &points) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_translate(cr, x, y);
-  cairo_rotate(cr, -radians(spec.escapement));  // Cairo's y axis points down
+  cairo_rotate(cr, -radians(logical.escapement));  // Cairo's y axis points down
 
   cairo_matrix_t layout;
   cairo_matrix_init(&layout, em * instance.scaleX, 0, font.shearItalic ? -kItalicShear * em : 0,
@@ -92,9 +92,9 @@ void drawText(DeviceContext &dc, int x, int y, const std::u32string &points) {
 
   // In the advanced graphics mode the glyphs turn by the orientation, apart from the
   // baseline; otherwise they follow the escapement.
-  if (dc.graphicsMode == GM_ADVANCED && spec.orientation != spec.escapement) {
+  if (dc.graphicsMode == GM_ADVANCED && logical.orientation != logical.escapement) {
     cairo_matrix_t turn, turned;
-    cairo_matrix_init_rotate(&turn, -radians(spec.orientation - spec.escapement));
+    cairo_matrix_init_rotate(&turn, -radians(logical.orientation - logical.escapement));
     cairo_matrix_multiply(&turned, &layout, &turn);
     cairo_set_font_matrix(cr, &turned);
   }
@@ -103,13 +103,13 @@ void drawText(DeviceContext &dc, int x, int y, const std::u32string &points) {
   cairo_glyph_free(glyphs);
 
   double scale = em / font.unitsPerEm;
-  if (spec.underline) {
+  if (logical.underline) {
     double thickness = std::max(1.0, std::round(font.underlineThickness * scale));
     double below = std::max(1.0, std::round(-font.underlinePosition * scale));
     cairo_rectangle(cr, 0, instance.ascent + below - thickness / 2, width, thickness);
     cairo_fill(cr);
   }
-  if (spec.strikeOut) {
+  if (logical.strikeOut) {
     double thickness = std::max(1.0, std::round(font.strikeoutSize * scale));
     double above = std::round(font.strikeoutPosition * scale);
     cairo_rectangle(cr, 0, instance.ascent - above, width, thickness);
@@ -136,8 +136,8 @@ extern "C" QPL_API BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) 
   DeviceContext *dc = qpl::findDeviceContext(hdc);
   if (!dc) return FALSE;
   // The bytes are text in the code page of the font's character set.
-  const qpl::FontSpec spec = qpl::selectedFont(*dc);
-  qpl::Utf16Text wide = qpl::decodeCodePage(qpl::codePageOfCharSet(spec.charSet), text,
+  const qpl::FontSpec logical = qpl::selectedFont(*dc);
+  qpl::Utf16Text wide = qpl::decodeCodePage(qpl::codePageOfCharSet(logical.charSet), text,
                                             static_cast<size_t>(count), false);
   std::u32string points = qpl::utf16ToCodePoints(
       reinterpret_cast<const WCHAR *>(wide.text.data()), wide.text.size());
@@ -183,8 +183,8 @@ extern "C" QPL_API BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics) {
   qpl::TraceLine("GetTextMetricsA").word(metrics ? "ptr" : "null");
   DeviceContext *dc = qpl::findDeviceContext(hdc);
   if (!dc || !metrics) return FALSE;
-  const qpl::FontSpec spec = qpl::selectedFont(*dc);
-  qpl::FontInstance instance = qpl::instantiateFont(spec, dc->dpiY);
+  const qpl::FontSpec logical = qpl::selectedFont(*dc);
+  qpl::FontInstance instance = qpl::instantiateFont(logical, dc->dpiY);
   const qpl::MatchedFont &font = *instance.font;
   TEXTMETRICA tm{};
   tm.tmHeight = instance.height;
@@ -195,10 +195,10 @@ extern "C" QPL_API BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics) {
   tm.tmAveCharWidth = instance.averageWidth;
   tm.tmMaxCharWidth = static_cast<LONG>(
       std::lround(font.maxAdvance * instance.emSize / font.unitsPerEm * instance.scaleX));
-  tm.tmWeight = spec.weight <= 0 ? FW_NORMAL : spec.weight;
-  tm.tmItalic = spec.italic ? 255 : 0;
-  tm.tmUnderlined = spec.underline ? 255 : 0;
-  tm.tmStruckOut = spec.strikeOut ? 255 : 0;
+  tm.tmWeight = logical.weight <= 0 ? FW_NORMAL : logical.weight;
+  tm.tmItalic = logical.italic ? 255 : 0;
+  tm.tmUnderlined = logical.underline ? 255 : 0;
+  tm.tmStruckOut = logical.strikeOut ? 255 : 0;
   // GDI's TMPF_FIXED_PITCH bit is set for variable-pitch fonts.
   // The family is the font's own: modern for fixed pitch, else roman for serif faces
   // and swiss for the others.
@@ -206,7 +206,7 @@ extern "C" QPL_API BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics) {
   if (!font.fixedPitch) family = font.serif ? 0x10 /* FF_ROMAN */ : 0x20 /* FF_SWISS */;
   tm.tmPitchAndFamily = static_cast<BYTE>(family | (font.fixedPitch ? 0 : TMPF_FIXED_PITCH) |
                                           (font.outline ? TMPF_VECTOR | TMPF_TRUETYPE : 0));
-  tm.tmCharSet = spec.charSet == SHIFTJIS_CHARSET && font.japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET;
+  tm.tmCharSet = logical.charSet == SHIFTJIS_CHARSET && font.japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET;
   *metrics = tm;
   return TRUE;
 }
