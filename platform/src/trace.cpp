@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "text_codepage.h"
+
 namespace qpl {
 namespace {
 
@@ -77,30 +79,8 @@ TraceLine &TraceLine::wide(const WCHAR *text, int count) {
     line_ += "null";
     return *this;
   }
-  std::string utf8;
-  for (int i = 0; i < count; ++i) {
-    unsigned long cp = text[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (cp < 0x80) {
-      utf8 += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (cp >> 6));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | (cp >> 12));
-      utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | (cp >> 18));
-      utf8 += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
+  std::string utf8 =
+      codePointsToUtf8(utf16ToCodePoints(text, count > 0 ? static_cast<size_t>(count) : 0));
   appendQuoted(line_, utf8.data(), utf8.size(), true);
   return *this;
 }
