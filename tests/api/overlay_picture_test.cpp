@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "bmp_builder.h"
 #include "quorvel.h"
@@ -151,6 +152,31 @@ TEST(OverlayPictures, BitmapBarsScaleByWholePixels) {
   for (int x = first; x <= last; ++x) expected += barAt(x) ? "11" : "00";
   EXPECT_EQ(bars, expected);
   writeText(picturePath("bitmap-bars"), boxLine(ink) + "bars " + bars + "\n");
+}
+
+TEST(OverlayPictures, BitmapRowsAreReadFromTheFilesPixelOffset) {
+  // An all-black 16 x 4 picture whose rows start 8 bytes after the palette, the gap white:
+  // rows read from the usual offset 62 would leave the lower half of the box white.
+  std::vector<unsigned char> bytes =
+      testing_support::makeMonoBmp(16, 4, [](int, int) { return true; });
+  bytes.insert(bytes.begin() + 62, 8, 0);
+  testing_support::putU32(bytes, 2, static_cast<uint32_t>(bytes.size()));
+  testing_support::putU32(bytes, 10, 70);
+  const std::string file = testing_support::outputPath("picture-offset.bmp");
+  testing_support::writeFile(file, bytes);
+  WhitePage page(200, 200);
+  overlaybmp(page.dc(), 127, 127, 127 + 254, 127 + 254, file.c_str());  // 96 x 96 dots at 48
+  const Ink ink = inkOf(page);
+  ASSERT_TRUE(ink.any);
+  EXPECT_EQ(ink.left, 48);
+  EXPECT_EQ(ink.top, 48);
+  EXPECT_EQ(ink.right, 143);
+  EXPECT_EQ(ink.bottom, 143);
+  int white = 0;
+  for (int y = 48; y < 144; ++y)
+    for (int x = 48; x < 144; ++x)
+      if (page.pixel(x, y) != 0) ++white;
+  EXPECT_EQ(white, 0);
 }
 
 TEST(OverlayPictures, BarcodeFileBarsOnThePage) {

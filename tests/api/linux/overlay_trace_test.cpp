@@ -119,40 +119,58 @@ TEST_F(OverlayTrace, RectangleSelectsBackPenAndBrushThenDeletesBrushThenPen) {
 
 struct PieCase {
   const char *what;
-  int dpi;
+  int dpiX, dpiY;
   int top, left, bottom, right, startAngle, endAngle;
   const char *call;
 };
 
 const PieCase kPies[] = {
-    {"quarter from 3 to 12 o'clock", 600, 100, 200, 500, 700, 0, 900,
+    {"quarter from 3 to 12 o'clock", 600, 600, 100, 200, 500, 700, 0, 900,
      "Pie 472 236 1653 1181 2246 708 1062 -474"},
-    {"taller box at 300 dpi", 300, 0, 0, 1000, 800, 450, 2250,
+    {"taller box at 300 dpi", 300, 300, 0, 0, 1000, 800, 450, 2250,
      "Pie 0 0 944 1181 1308 -245 -363 1426"},
-    {"corners swapped: negative radial length", 600, 500, 700, 100, 200, 0, 900,
+    {"corners swapped: negative radial length", 600, 600, 500, 700, 100, 200, 0, 900,
      "Pie 1653 1181 472 236 120 708 1062 1651"},
-    {"-900 points down", 600, 100, 200, 500, 700, -900, 900,
+    {"-900 points down", 600, 600, 100, 200, 500, 700, -900, 900,
      "Pie 472 236 1653 1181 1062 1892 1062 -474"},
-    {"2700 points down as well", 600, 100, 200, 500, 700, 2700, 900,
+    {"2700 points down as well", 600, 600, 100, 200, 500, 700, 2700, 900,
      "Pie 472 236 1653 1181 1062 1892 1062 -474"},
-    {"square box: length is the side plus one", 600, 100, 100, 500, 500, 0, 1800,
+    {"square box: length is the side plus one", 600, 600, 100, 100, 500, 500, 0, 1800,
      "Pie 236 236 1181 1181 1655 708 -238 708"},
+    // x of the box and of the radial points by the horizontal resolution, y by the
+    // vertical one: (300 - 501) x 1200 / 254 = -949.6
+    {"each axis by its own resolution", 600, 1200, 100, 200, 500, 700, 0, 900,
+     "Pie 472 472 1653 2362 2246 1417 1062 -949"},
 };
 
 TEST_F(OverlayTrace, PieRadialPointsFollowTheDoubleArithmetic) {
   for (const PieCase &c : kPies) {
-    HDC dc = page(c.dpi, c.dpi);
+    HDC dc = page(c.dpiX, c.dpiY);
     Lines t = traceOf([&] {
       overlaypie(dc, c.top, c.left, c.bottom, c.right, 10, 20, 30, c.startAngle, c.endAngle,
                  40, 50, 60, 30);
     });
-    const std::string pen = c.dpi == 600 ? "CreatePen 0 7 3945000" : "CreatePen 0 3 3945000";
+    const std::string pen = c.dpiX == 600 ? "CreatePen 0 7 3945000" : "CreatePen 0 3 3945000";
     EXPECT_TRACE(t, "GetDeviceCaps 88", "GetDeviceCaps 90", "SetGraphicsMode 2",
                  "SetBkMode 1", "CreateSolidBrush 1971210", "SelectObject brush#1", pen,
                  "SelectObject pen#1", c.call, "SelectObject pen#stock7",
                  "SelectObject brush#stock0", "DeleteObject brush#1", "DeleteObject pen#1")
         << c.what;
   }
+}
+
+// On a device of 600 x 1200 dpi: the outlines' boxes and the corner height go by the
+// vertical resolution, the corner width and the pen (30 gives 7, not 14) by the horizontal.
+TEST_F(OverlayTrace, OutlinesConvertEachAxisByItsOwnResolution) {
+  HDC dc = page(600, 1200);
+  Lines circle = traceOf([&] { overlaycircle(dc, 100, 200, 500, 700, 0, 0, 0, 30); });
+  ASSERT_EQ(circle.size(), 11u) << joined(circle);
+  EXPECT_EQ(circle[6], "CreatePen 0 7 0");
+  EXPECT_EQ(circle[8], "Ellipse 472 472 1653 2362");
+  Lines rounded = traceOf([&] { overlayrrect(dc, 100, 100, 300, 400, 11, 22, 0, 0, 0, 30); });
+  ASSERT_EQ(rounded.size(), 11u) << joined(rounded);
+  EXPECT_EQ(rounded[6], "CreatePen 0 7 0");
+  EXPECT_EQ(rounded[8], "RoundRect 236 472 944 1417 51 51");
 }
 
 TEST_F(OverlayTrace, PenNarrowerThanOneDotBecomesWidthZero) {
@@ -172,12 +190,12 @@ TEST_F(OverlayTrace, TextFontTakesFourteenValuesAndTheBytesAsTheyStand) {
   const char text[] = "\x82\xA0\x82\xA2\x82\xA4" "abcd";
   int result = 0;
   Lines t = traceOf([&] {
-    result = overlaytext(dc, 101, 202, text, 0x1FF, 0x2FE, 0x3FD, kFace, 105, 55, 33, 7, 8, 1,
-                         1, 900, 900);
+    result = overlaytext(dc, 101, 202, text, 0x1FF, 0x2FE, 0x3FD, kFace, 105, 55, 33, 7, 8, 2,
+                         3, 900, 450);
   });
   EXPECT_TRACE(t, "GetDeviceCaps 88", "GetDeviceCaps 90", "SetGraphicsMode 2", "SetBkMode 1",
                "SetTextCharacterExtra 7",
-               "CreateFontA -175 45 900 900 700 8 1 1 128 0 0 2 49 \"MS Gothic\"",
+               "CreateFontA -175 45 900 450 700 8 2 3 128 0 0 2 49 \"MS Gothic\"",
                "SelectObject font#1", "SetTextColor 16645887",
                "TextOutA 477 477 \"\\x82\\xA0\\x82\\xA2\\x82\\xA4abcd\" 10",
                "SelectObject font#stock13", "DeleteObject font#1");
@@ -308,6 +326,32 @@ TEST_F(BitmapTrace, FileWrittenByTheCustomerBarcodeWriterStretchesTheSameWay) {
             std::string(kBmpSetup) +
                 "StretchDIBits 472 472 1062 330 0 0 282 28 bmi+48 bmi(40,282,28,1,1,0) 0 "
                 "13369376\n");
+}
+
+// The pixel data is passed from the offset that the file names, not from where the
+// library's own barcode files keep it.
+TEST_F(BitmapTrace, PixelDataStartsAtTheFilesOwnOffset) {
+  std::vector<unsigned char> gap = testing_support::makeMonoBmp(16, 4, [](int, int) { return true; });
+  gap.insert(gap.begin() + 62, 8, 0);  // eight unused bytes before the rows
+  testing_support::putU32(gap, 2, static_cast<uint32_t>(gap.size()));
+  testing_support::putU32(gap, 10, 70);
+  const struct {
+    const char *what;
+    std::vector<unsigned char> bytes;
+    const char *call;
+  } cases[] = {
+      {"monochrome with a gap after the palette", gap,
+       "StretchDIBits 0 0 236 236 0 0 16 4 bmi+56 bmi(40,16,4,1,1,0) 0 13369376"},
+      {"24 bits, no palette",
+       testing_support::makeRgbBmp(3, 5, [](int, int) { return 0x123456u; }),
+       "StretchDIBits 0 0 236 236 0 0 3 5 bmi+40 bmi(40,3,5,1,24,0) 0 13369376"},
+  };
+  HDC dc = page(600, 600);
+  for (const auto &c : cases) {
+    const std::string path = file(std::string("trace-offset-") + std::to_string(c.bytes.size()) + ".bmp", c.bytes);
+    Lines t = traceOf([&] { overlaybmp(dc, 0, 0, 100, 100, path.c_str()); });
+    EXPECT_EQ(joined(t), std::string(kBmpSetup) + c.call + "\n") << c.what;
+  }
 }
 
 TEST_F(BitmapTrace, TopDownPictureKeepsItsNegativeHeight) {
