@@ -240,6 +240,11 @@ extern "C" QPL_API BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR v
   TraceLine("WriteProfileStringA").str(section).str(key).str(value);
   if (!section) return FALSE;
   std::lock_guard<std::mutex> lock(profileMutex);
+  // The default entry that the file would give anyway (the CUPS default) is not stored:
+  // putting it back after a temporary change leaves the default following CUPS.
+  if (key && value && *value && sameName("windows", section) && sameName("device", key) &&
+      cupsDefaultEntry() == value)
+    value = nullptr;
   std::string path = profilePath();
   Profile profile = load(path);
   Section *found = findSection(profile, section);

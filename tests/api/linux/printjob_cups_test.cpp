@@ -117,4 +117,34 @@ TEST_F(CupsPrinting, LandscapeA4PageReachesThePdfQueueWithAReadableBarcode) {
   EXPECT_EQ(profileText(), before);
 }
 
+// With no entry of its own in the file, the default printer is the CUPS default; a call
+// that names another printer leaves it that way instead of storing CUPS's answer of the
+// moment, so that a later change of the CUPS default still counts.
+TEST_F(CupsPrinting, DefaultThatFollowsCupsKeepsFollowingItAfterANamedPrinter) {
+  // LPDEST makes the queue the CUPS default of this process, until the guard puts it back.
+  struct DefaultDestination {
+    bool had = std::getenv("LPDEST") != nullptr;
+    std::string saved = had ? std::getenv("LPDEST") : "";
+    DefaultDestination() { setenv("LPDEST", kQueue, 1); }
+    ~DefaultDestination() { had ? setenv("LPDEST", saved.c_str(), 1) : unsetenv("LPDEST"); }
+  } destination;
+  std::remove(profilePath_.c_str());
+  const std::string cupsDefault = std::string(kQueue) + ",quorvel,CUPS:" + kQueue;
+  ASSERT_EQ(profileValue("windows", "device"), cupsDefault);
+
+  HDC dc = createdc01("Office", DMPAPER_A4, 0, 0, 0);
+  EXPECT_NE(dc, nullptr);
+  if (dc) DeleteDC(dc);
+  EXPECT_FALSE(testing_support::fileExists(profilePath_)) << profileText();
+  EXPECT_EQ(profileValue("windows", "device"), cupsDefault);
+
+  // An entry of the user's own is put back as it was.
+  setProfile("[windows]\ndevice=Home,quorvel,TEST:Home\n\n");
+  std::string before = profileText();
+  dc = createdc01("Office", DMPAPER_A4, 0, 0, 0);
+  EXPECT_NE(dc, nullptr);
+  if (dc) DeleteDC(dc);
+  EXPECT_EQ(profileText(), before);
+}
+
 }  // namespace

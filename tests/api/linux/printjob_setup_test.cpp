@@ -157,8 +157,9 @@ TEST_P(CreateDcFailure, GivesNullAndLeavesTheProfileAsItWas) {
   EXPECT_EQ(profileText(), before);
   auto lines = traceLines();
   EXPECT_EQ(countLines(lines, "WriteProfileStringA"), c.profileWritten ? 2 : 0);
-  if (c.profileWritten)
+  if (c.profileWritten) {
     EXPECT_EQ(lines.back(), "WriteProfileStringA \"windows\" \"device\" \"Home,quorvel,TEST:Home\"");
+  }
   EXPECT_EQ(countLines(lines, "ClosePrinter"), c.printerOpened ? 1 : 0);
   EXPECT_EQ(GetLiveGlobalBlockCount(), 0);
 }
@@ -286,6 +287,8 @@ struct DialogScript {
   std::string printerName;
   std::string defaultDuringCall;
   DEVMODEA initial{};
+  SIZE_T blockSize = 0;
+  std::vector<unsigned char> privatePart;  // the driver's bytes after the public part
   short changePaperTo = 0;
   const char *choose = nullptr;
 };
@@ -301,6 +304,11 @@ int scriptedDialog(LPPRINTDLGA record, const char *printerName, char *chosen, vo
   script->defaultDuringCall = profileValue("windows", "device");
   if (auto *mode = static_cast<DEVMODEA *>(GlobalLock(record->hDevMode))) {
     script->initial = *mode;
+    script->blockSize = GlobalSize(record->hDevMode);
+    if (script->blockSize >= static_cast<SIZE_T>(mode->dmSize) + mode->dmDriverExtra) {
+      const auto *bytes = reinterpret_cast<const unsigned char *>(mode) + mode->dmSize;
+      script->privatePart.assign(bytes, bytes + mode->dmDriverExtra);
+    }
     if (script->changePaperTo) mode->dmPaperSize = script->changePaperTo;
     GlobalUnlock(record->hDevMode);
   }
@@ -328,6 +336,30 @@ TEST_F(PrintJobTest, DialogStartsFromTheAdjustedDeviceModeAndMayChangeIt) {
     EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), 4961);
     EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), 3496);
     EXPECT_EQ(profileValue("windows", "device"), "Home,quorvel,TEST:Home");
+    EXPECT_EQ(GetLiveGlobalBlockCount(), 0);
+    DeleteDC(dc);
+  }
+}
+
+// The dialog's initial settings are the whole device mode, the driver's private part too,
+// also when it is larger than the module's buffer.
+TEST_F(PrintJobTest, DialogGetsTheWholeDeviceModeWithItsPrivatePart) {
+  for (int extra : {100, 20000}) {
+    QPL_TEST_PRINTER options{};
+    options.driverExtra = extra;
+    addPrinter("Private", options);
+    DialogScript script;
+    script.changePaperTo = DMPAPER_A5;
+    SetPrintDialogProvider(scriptedDialog, &script);
+    HDC dc = createdc01("Private", DMPAPER_A4, DMORIENT_LANDSCAPE, 0, 1);
+    ASSERT_NE(dc, nullptr) << extra;
+    EXPECT_EQ(script.blockSize, sizeof(DEVMODEA) + extra);
+    // The driver's private part: its signature, then the byte pattern it wrote.
+    std::vector<unsigned char> expected(static_cast<size_t>(extra));
+    for (int i = 0; i < extra; ++i)
+      expected[static_cast<size_t>(i)] = static_cast<unsigned char>(i < 4 ? "QPLD"[i] : i);
+    EXPECT_EQ(script.privatePart, expected) << extra;
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), 4961) << extra;  // A5 landscape, 600 dpi
     EXPECT_EQ(GetLiveGlobalBlockCount(), 0);
     DeleteDC(dc);
   }

@@ -68,6 +68,32 @@ TEST_F(WinePrinting, DialogWithoutADisplayGivesNullAndRestoresTheDefault) {
   EXPECT_EQ(createdc01(kQueue, 0, 0, 0, -1), nullptr);
 }
 
+// The user's default entry comes back as it was found: an entry without a comma, and no
+// entry at all (then it is removed again instead of holding the word "error").
+TEST_F(WinePrinting, DefaultEntryIsPutBackAsItWasFound) {
+  struct Restore {
+    std::string entry;
+    ~Restore() {
+      WriteProfileStringA("windows", "device", entry == "<missing>" ? nullptr : entry.c_str());
+    }
+  } restore{before_};
+
+  ASSERT_TRUE(WriteProfileStringA("windows", "device", kQueue));
+  HDC dc = createdc01(kQueue, DMPAPER_A5, 0, 0, 0);
+  EXPECT_NE(dc, nullptr);
+  if (dc) DeleteDC(dc);
+  EXPECT_EQ(profileValue("windows", "device"), kQueue);
+
+  ASSERT_TRUE(WriteProfileStringA("windows", "device", nullptr));
+  ASSERT_EQ(profileValue("windows", "device"), "<missing>");
+  dc = createdc01(kQueue, DMPAPER_A4, 0, 0, 0);
+  EXPECT_NE(dc, nullptr);
+  if (dc) DeleteDC(dc);
+  EXPECT_EQ(profileValue("windows", "device"), "<missing>");
+  EXPECT_EQ(createdc01(kQueue, DMPAPER_A4, 0, 0, 1), nullptr);  // the dialog path too
+  EXPECT_EQ(profileValue("windows", "device"), "<missing>");
+}
+
 TEST_F(WinePrinting, EmptyNameUsesTheDefaultPrinter) {
   if (before_ == "<missing>") GTEST_SKIP() << "Wine has no default printer";
   HDC dc = createdc01("", 0, 0, 0, 0);
