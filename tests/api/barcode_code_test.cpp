@@ -38,6 +38,14 @@ const CodeCase kCodeCases[] = {
     {"263-0023\x82\xA0", ""},
     {"263@0023", ""},
     {"[", ""},
+    // Neighbours of the accepted ranges, and code characters that no address may hold.
+    {"263-0023/", ""},
+    {"263:0023", ""},
+    {"263.0023", ""},
+    {"263,0023", ""},
+    {"263-0023a", ""},
+    {"d", ""},
+    {"263-0023\xFF", ""},
 };
 
 void PrintTo(const CodeCase &c, std::ostream *os) { *os << '"' << c.address << '"'; }

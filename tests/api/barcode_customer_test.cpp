@@ -93,6 +93,53 @@ INSTANTIATE_TEST_SUITE_P(Addresses, CustomerBarcodeGeometry,
                          ::testing::Values("", "263-0023", "0620020-3-2-4-5", "ZZZZZZZZZZ",
                                            "1234567890123456789Z", "ABCDEFGHIJk"));
 
+// Bar by bar, long (L), ascender (A), descender (D) or timing bar (T), from the start code
+// to the stop code, as zint encodes these addresses.  Together they use all 19 code
+// characters, so every row of the bar table is drawn at least once.
+struct BarsCase {
+  const char *address;
+  const char *bars;
+};
+
+void PrintTo(const BarsCase &c, std::ostream *os) { *os << '"' << c.address << '"'; }
+
+class CustomerBarcodeBars : public ::testing::TestWithParam<BarsCase> {};
+
+TEST_P(CustomerBarcodeBars, MatchAnIndependentEncoder) {
+  const std::string path = testFile();
+  ASSERT_EQ(yubar01(GetParam().address, path.c_str()), 0);
+  const Picture p = readPicture(path);
+  ASSERT_EQ(p.file.size(), 1070u);
+  // Position p is pixel 4p; stored rows 16, 12 and 8 are the upper, middle and lower band.
+  std::string bars;
+  for (int position = 0; position < 72; ++position) {
+    const bool upper = p.black(4 * position, 16), middle = p.black(4 * position, 12),
+               lower = p.black(4 * position, 8);
+    if (!middle) {
+      EXPECT_FALSE(upper || lower) << "position " << position;
+      continue;
+    }
+    bars += upper && lower ? 'L' : upper ? 'A' : lower ? 'D' : 'T';
+  }
+  EXPECT_EQ(bars, GetParam().bars);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, CustomerBarcodeBars,
+    ::testing::Values(
+        BarsCase{"263-0023", "LDLDADALDLATLTLTTLTTLDADLATDATDATDATDATDATDATDATDATDATDATDATDAATDDL"},
+        BarsCase{"1234567890ABCDE",
+                 "LDLLTLDADLALADLTLDALALDADLTLLLTTDATLTTDATLLTDATLDADATDLADATLADLADDL"},
+        BarsCase{"KLMNOPQRST",
+                 "LDDTALTTDTALLTDTALDADTADLADTALADDTALTLDTADALDTAALDDTAADLDTATLLDALDL"},
+        BarsCase{"UVWXYZ-789",
+                 "LDADTLTTADTLLTADTLDAADTDLAADTLADADTLTLTLTALDADLTLLTDATDATDATDAALDDL"},
+        BarsCase{"0620020-3-2-4-5",
+                 "LDLTTDALLDALTTLTTLDALTTTLTDLATLTLDATLTLADTLTLTLTDATDATDATDATDALLLDL"},
+        BarsCase{"0000019", "LDLTTLTTLTTLTTLTTLLTTLLTDATDATDATDATDATDATDATDATDATDATDATDATDATTLDL"},
+        BarsCase{"ABCDEFGHIJ",
+                 "LDDATLTTDATLLTDATLDADATDLADATLADDATLTLDATDALDATALDDATADLDATTLLTADDL"}));
+
 TEST(CustomerBarcode, ReplacesTheWholeContentOfALongerFile) {
   const std::string path = testFile();
   writeFile(path, Bytes(5000, 0x55));
@@ -120,6 +167,8 @@ TEST_P(CustomerBarcodeFailure, LeavesAnExistingFileUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(BadAddresses, CustomerBarcodeFailure,
                          ::testing::Values(FailureCase{"123456789012345678901", -1},
+                                           // length is judged before any character
+                                           FailureCase{"o23456789012345678901", -1},
                                            FailureCase{"1234567890123456789012345", -1},
                                            FailureCase{"263-0o23", -2},
                                            FailureCase{"263-0023 ", -2},

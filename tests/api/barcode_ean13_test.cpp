@@ -119,7 +119,19 @@ struct CheckCase {
   const char *samePictureAs;
 };
 
-void PrintTo(const CheckCase &c, std::ostream *os) { *os << '"' << c.digits << '"'; }
+void PrintTo(const CheckCase &c, std::ostream *os) {
+  *os << '"';
+  for (const char *d = c.digits; *d; ++d) {
+    const unsigned char u = static_cast<unsigned char>(*d);
+    if (u < 0x80) {
+      *os << *d;
+    } else {
+      const char *hexDigits = "0123456789ABCDEF";
+      *os << '<' << hexDigits[u >> 4] << hexDigits[u & 15] << '>';
+    }
+  }
+  *os << '"';
+}
 
 class Ean13Check : public ::testing::TestWithParam<CheckCase> {};
 
@@ -143,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"A00000000000", 3, "0000000000003"},
         // Twelve '-' count -3 each: T = -72, and the check "character" is drawn as 0.
         CheckCase{"------------", 12, "000000000000"},
+        // A byte from 0x80 up counts as a negative number: 0xFF is -1 - 48, T = -49.
+        CheckCase{"\xFF" "00000000000", 19, "000000000000"},
         // A thirteenth character takes the check digit's place; the computed value is returned.
         CheckCase{"4901234567894", 4, "490123456789"}, CheckCase{"0000000000003", 0, nullptr},
         // A fourteenth character is not drawn.

@@ -85,7 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"123456789012", "1234567890128", 1},
                       ReadCase{"876543210987", "8765432109876", 2},
                       ReadCase{"000000000000", "0000000000000", 1},
-                      ReadCase{"999999999999", "9999999999994", 2}));
+                      ReadCase{"999999999999", "9999999999994", 2},
+                      // The leading digits 2, 3, 6 and 7 choose the remaining parity
+                      // patterns; these also put 4 and 8 in set A and 2 and 5 in set B.
+                      ReadCase{"248250317964", "2482503179649", 1},
+                      ReadCase{"384527196035", "3845271960359", 2},
+                      ReadCase{"625814370298", "6258143702983", 1},
+                      ReadCase{"748521963074", "7485219630744", 2}));
 
 TEST(Ean13Reader, ReadsTheBmpFileAsWrittenWithTwoPixelModules) {
   const std::string bmp = outputPath("zbar-direct-m2.bmp");
