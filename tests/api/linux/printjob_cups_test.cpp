@@ -95,8 +95,21 @@ TEST_F(CupsPrinting, LandscapeA4PageReachesThePdfQueueWithAReadableBarcode) {
   overlayline(dc, 1800, 200, 1800, 2700, 0, 0, 255, 20);
   ASSERT_GT(EndPage(dc), 0);
   ASSERT_GT(EndDoc(dc), 0);
-  EXPECT_GT(GetLastCupsJob(), 0);
+  int job = GetLastCupsJob();
+  EXPECT_GT(job, 0);
   DeleteDC(dc);
+
+  // The scheduler's own record of the job: the sheet and the sides that were asked for.
+  if (run("command -v ipptool").empty()) {
+    ADD_FAILURE() << "ipptool (cups-ipp-utils) is missing: the job's options went unchecked";
+  } else {
+    std::string attributes = run("ipptool -tv ipp://localhost/jobs/" + std::to_string(job) +
+                                 " /usr/share/cups/ipptool/get-job-attributes.test 2>&1");
+    EXPECT_NE(attributes.find("media (keyword) = iso_a4_210x297mm"), std::string::npos)
+        << attributes;
+    EXPECT_NE(attributes.find("sides (keyword) = two-sided-long-edge"), std::string::npos)
+        << attributes;
+  }
 
   std::string pdf;
   for (int i = 0; i < 200 && pdf.empty(); ++i) {
