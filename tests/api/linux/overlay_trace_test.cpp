@@ -331,7 +331,8 @@ TEST_F(BitmapTrace, FileWrittenByTheCustomerBarcodeWriterStretchesTheSameWay) {
 // The pixel data is passed from the offset that the file names, not from where the
 // library's own barcode files keep it.
 TEST_F(BitmapTrace, PixelDataStartsAtTheFilesOwnOffset) {
-  std::vector<unsigned char> gap = testing_support::makeMonoBmp(16, 4, [](int, int) { return true; });
+  std::vector<unsigned char> gap =
+      testing_support::makeMonoBmp(16, 4, [](int, int) { return true; });
   gap.insert(gap.begin() + 62, 8, 0);  // eight unused bytes before the rows
   testing_support::putU32(gap, 2, static_cast<uint32_t>(gap.size()));
   testing_support::putU32(gap, 10, 70);
@@ -348,7 +349,8 @@ TEST_F(BitmapTrace, PixelDataStartsAtTheFilesOwnOffset) {
   };
   HDC dc = page(600, 600);
   for (const auto &c : cases) {
-    const std::string path = file(std::string("trace-offset-") + std::to_string(c.bytes.size()) + ".bmp", c.bytes);
+    const std::string path =
+        file("trace-offset-" + std::to_string(c.bytes.size()) + ".bmp", c.bytes);
     Lines t = traceOf([&] { overlaybmp(dc, 0, 0, 100, 100, path.c_str()); });
     EXPECT_EQ(joined(t), std::string(kBmpSetup) + c.call + "\n") << c.what;
   }
