@@ -169,6 +169,7 @@ std::string longEntry(size_t length) { return std::string(length, 'e'); }
 // A read yields at most 249 characters, so the name decides whether the entry fits.
 const std::string kEntryFits = "Long=" + longEntry(249);          // "Long," + 249 = 254
 const std::string kEntryTooLong = "LongerName=" + longEntry(249);  // 11 + 249 = 260
+const std::string kEntryOneTooLong = "Longs=" + longEntry(249);    // 6 + 249 = 255
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CreateDcFailure,
@@ -194,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Name, comma and entry together must fit 254 characters.
         FailureCase{"ComposedEntryTooLong", "LongerName", {}, false, kEntryTooLong.c_str(), 0, 0,
                     false, false},
+        FailureCase{"ComposedEntryOneTooLong", "Longs", {}, false, kEntryOneTooLong.c_str(), 0,
+                    0, false, false},
         FailureCase{"ComposedEntryJustFits", "Long", {}, false, kEntryFits.c_str(), 0, 0, true,
                     false}),
     [](const ::testing::TestParamInfo<FailureCase> &info) { return info.param.label; });
