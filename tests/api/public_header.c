@@ -1,17 +1,48 @@
 /* The public header compiles as C, and every function has the documented type. */
+/* A declaration of another type must stop the build, not just warn. */
+#pragma GCC diagnostic error "-Wincompatible-pointer-types"
+
 #include "quorvel.h"
 
 typedef int (QUORVEL_CALL *BarcodeWriter)(const char *, int, int, int, const char *);
+typedef HDC (QUORVEL_CALL *PrinterContext)(const char *, int, int, int, int);
+typedef void (QUORVEL_CALL *BitmapOverlay)(HDC, int, int, int, int, const char *);
+typedef int (QUORVEL_CALL *LineOverlay)(HDC, int, int, int, int, int, int, int, int);
+typedef int (QUORVEL_CALL *PieOverlay)(HDC, int, int, int, int, int, int, int, int, int, int,
+                                       int, int, int);
+typedef int (QUORVEL_CALL *RectOverlay)(HDC, int, int, int, int, int, int, int, int, int, int,
+                                        int);
+typedef int (QUORVEL_CALL *RoundRectOverlay)(HDC, int, int, int, int, int, int, int, int, int,
+                                             int);
+typedef int (QUORVEL_CALL *TextOverlay)(HDC, int, int, const char *, int, int, int,
+                                        const char *, int, int, int, int, int, int, int, int,
+                                        int);
+typedef void (QUORVEL_CALL *TextOverlayU)(HDC, int, int, const char *, int, int, int,
+                                          const char *, int, int, int, int, int, int, int, int,
+                                          int);
+typedef int (QUORVEL_CALL *JobStart)(HDC, const char *);
 typedef char *(QUORVEL_CALL *CodeBuilder)(const char *, char *);
 typedef int (QUORVEL_CALL *PictureWriter)(const char *, const char *);
 
-static BarcodeWriter const ean13Writer = barcode01;
-static CodeBuilder const codeBuilder = yubar00;
-static PictureWriter const customerWriter = yubar01;
+/* Each initialiser only compiles when the declaration has exactly this type. */
+static const struct {
+  BarcodeWriter barcode01;
+  PrinterContext createdc01;
+  BitmapOverlay overlaybmp;
+  LineOverlay overlaycircle, overlayline;
+  PieOverlay overlaypie;
+  RectOverlay overlayrect;
+  RoundRectOverlay overlayrrect;
+  TextOverlay overlaytext;
+  TextOverlayU overlaytextu;
+  JobStart startdoc01;
+  CodeBuilder yubar00;
+  PictureWriter yubar01;
+} exportsSeenFromC = {barcode01,    createdc01,  overlaybmp,   overlaycircle, overlayline,
+                      overlaypie,   overlayrect, overlayrrect, overlaytext,   overlaytextu,
+                      startdoc01,   yubar00,     yubar01};
 
 int quorvelPublicHeaderIsC(void) {
-  return ean13Writer != 0 && codeBuilder != 0 && customerWriter != 0 && overlaybmp != 0 &&
-         overlaycircle != 0 && overlayline != 0 && overlaypie != 0 && overlayrect != 0 &&
-         overlayrrect != 0 && overlaytext != 0 && overlaytextu != 0 && createdc01 != 0 &&
-         startdoc01 != 0;
+  return sizeof exportsSeenFromC == 13 * sizeof(void (*)(void)) &&
+         exportsSeenFromC.yubar00 == yubar00;
 }
