@@ -218,7 +218,8 @@ int renderToPng(const Options &options, const render::ParseResult &script, const
   long long height = (static_cast<long long>(options.pageHeight) * options.dpiY + 127) / 254;
   if (width < 1) width = 1;
   if (height < 1) height = 1;
-  if (width > 100000 || height > 100000 || width * height > 400000000LL) {
+  // Cairo image surfaces end at 32767 pixels a side.
+  if (width > 32767 || height > 32767 || width * height > 400000000LL) {
     std::fprintf(stderr, "quorvel render: a page of %lld x %lld pixels is too large\n", width, height);
     return 2;
   }
