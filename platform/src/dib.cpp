@@ -1,4 +1,4 @@
-// StretchDIBits: uncompressed 1-, 24- and 32-bit device-independent pictures, scaled by
+// StretchDIBits: uncompressed 1-, 4-, 8-, 24- and 32-bit device-independent pictures, scaled by
 // nearest neighbour (as the stretch mode COLORONCOLOR does) so that bars stay sharp.
 //
 // Only the rows of the source rectangle are read, each at the stride that the header
@@ -65,7 +65,7 @@ extern "C" QPL_API int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidt
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biCompression != BI_RGB)
     return 0;
   const int depth = h.biBitCount;
-  if (depth != 1 && depth != 24 && depth != 32) return 0;
+  if (depth != 1 && depth != 4 && depth != 8 && depth != 24 && depth != 32) return 0;
   const long long width = h.biWidth;
   const long long height = std::llabs(static_cast<long long>(h.biHeight));
   const bool topDown = h.biHeight < 0;
@@ -113,12 +113,12 @@ extern "C" QPL_API int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidt
   const unsigned char *rows = static_cast<const unsigned char *>(bits);
   const RGBQUAD *table = reinterpret_cast<const RGBQUAD *>(
       reinterpret_cast<const unsigned char *>(info) + h.biSize);
-  uint32_t palette[2] = {0, 0};
-  if (depth == 1) {
-    // biClrUsed 0 means the full table of two entries; a missing entry is black.
-    DWORD entries = h.biClrUsed == 0 ? 2 : h.biClrUsed;
-    palette[0] = rgbOf(table[0]);
-    if (entries >= 2) palette[1] = rgbOf(table[1]);
+  uint32_t palette[256] = {};
+  if (depth <= 8) {
+    // biClrUsed 0 means the full table of 2^depth entries; a missing entry is black.
+    const DWORD full = 1u << depth;
+    const DWORD entries = h.biClrUsed == 0 ? full : std::min<DWORD>(h.biClrUsed, full);
+    for (DWORD i = 0; i < entries; ++i) palette[i] = rgbOf(table[i]);
   }
 
   auto rowStart = [&](long long uprightRow) {
@@ -126,6 +126,8 @@ extern "C" QPL_API int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidt
   };
   auto pixelAt = [&](const unsigned char *row, long long c) -> uint32_t {
     if (depth == 1) return palette[(row[c >> 3] >> (7 - (c & 7))) & 1];
+    if (depth == 4) return palette[(row[c >> 1] >> ((c & 1) ? 0 : 4)) & 0xF];
+    if (depth == 8) return palette[row[c]];
     const unsigned char *p = row + c * (depth / 8);  // blue, green, red[, unused]
     return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
   };

@@ -2,6 +2,7 @@
 // pies and device-independent pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -333,7 +334,14 @@ Picture makePicture(int depth, const std::vector<std::vector<uint32_t>> &rows, b
                     uint32_t colour0 = BLACK, uint32_t colour1 = WHITE) {
   Picture p;
   const int width = int(rows[0].size()), height = int(rows.size());
-  p.info.assign(sizeof(BITMAPINFOHEADER) + (depth == 1 ? 8 : 0), 0);
+  // Indexed pictures of 4 and 8 bits get a table of just the colours they use.
+  std::vector<uint32_t> used;
+  if (depth == 4 || depth == 8) {
+    for (const auto &row : rows)
+      for (uint32_t v : row)
+        if (std::find(used.begin(), used.end(), v) == used.end()) used.push_back(v);
+  }
+  p.info.assign(sizeof(BITMAPINFOHEADER) + (depth == 1 ? 8 : 4 * used.size()), 0);
   BITMAPINFOHEADER h{};
   h.biSize = sizeof(BITMAPINFOHEADER);
   h.biWidth = width;
@@ -341,7 +349,14 @@ Picture makePicture(int depth, const std::vector<std::vector<uint32_t>> &rows, b
   h.biPlanes = 1;
   h.biBitCount = WORD(depth);
   h.biCompression = BI_RGB;
+  h.biClrUsed = DWORD(used.size());
   std::memcpy(p.info.data(), &h, sizeof h);
+  for (size_t i = 0; i < used.size(); ++i) {
+    unsigned char *entry = p.info.data() + sizeof h + 4 * i;
+    entry[0] = used[i] & 0xFF;
+    entry[1] = (used[i] >> 8) & 0xFF;
+    entry[2] = (used[i] >> 16) & 0xFF;
+  }
   if (depth == 1) {
     unsigned char table[8] = {
         (unsigned char)(colour0), (unsigned char)(colour0 >> 8), (unsigned char)(colour0 >> 16), 0,
@@ -353,10 +368,17 @@ Picture makePicture(int depth, const std::vector<std::vector<uint32_t>> &rows, b
   for (int r = 0; r < height; ++r) {
     unsigned char *row = p.bits.data() + size_t(topDown ? r : height - 1 - r) * stride;
     if (depth == 1) std::memset(row, 0, size_t((width + 7) / 8));
+    if (depth == 4) std::memset(row, 0, size_t((width + 1) / 2));
     for (int c = 0; c < width; ++c) {
       uint32_t v = rows[r][c];
       if (depth == 1) {
         if (v == colour1) row[c / 8] |= 0x80 >> (c % 8);
+      } else if (depth == 4 || depth == 8) {
+        unsigned index = unsigned(std::find(used.begin(), used.end(), v) - used.begin());
+        if (depth == 8)
+          row[c] = (unsigned char)index;
+        else
+          row[c / 2] |= (unsigned char)(index << ((c % 2) ? 0 : 4));
       } else {
         unsigned char *px = row + c * (depth / 8);
         px[0] = v & 0xFF;
@@ -376,7 +398,8 @@ TEST_F(Page, PicturesOfEachDepthAndRowOrderScaleByNearestNeighbour) {
       {BLACK, WHITE, BLACK, BLACK, WHITE, WHITE, BLACK, WHITE, BLACK, WHITE, WHITE},
       {WHITE, BLACK, WHITE, WHITE, BLACK, BLACK, WHITE, BLACK, WHITE, BLACK, BLACK}};
   struct Case { int depth; bool topDown; const std::vector<std::vector<uint32_t>> *rows; } cases[] = {
-      {1, false, &mono}, {1, true, &mono}, {24, false, &colour}, {24, true, &colour},
+      {1, false, &mono}, {1, true, &mono}, {4, false, &colour}, {4, true, &colour},
+      {8, false, &colour}, {8, true, &colour}, {24, false, &colour}, {24, true, &colour},
       {32, false, &colour}, {32, true, &colour}};
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.depth) + (c.topDown ? "-bit top-down" : "-bit bottom-up"));
@@ -515,7 +538,7 @@ TEST_F(Page, UnsupportedPicturesDrawNothingAndReturnZero) {
     UINT usage;
     DWORD rop;
   } cases[] = {
-      {"8-bit", [](BITMAPINFOHEADER &h) { h.biBitCount = 8; }, DIB_RGB_COLORS, SRCCOPY},
+      {"2-bit", [](BITMAPINFOHEADER &h) { h.biBitCount = 2; }, DIB_RGB_COLORS, SRCCOPY},
       {"16-bit", [](BITMAPINFOHEADER &h) { h.biBitCount = 16; }, DIB_RGB_COLORS, SRCCOPY},
       {"run-length", [](BITMAPINFOHEADER &h) { h.biCompression = 1; }, DIB_RGB_COLORS, SRCCOPY},
       {"bit fields", [](BITMAPINFOHEADER &h) { h.biCompression = 3; }, DIB_RGB_COLORS, SRCCOPY},
