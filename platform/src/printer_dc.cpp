@@ -240,15 +240,20 @@ extern "C" QPL_API int StartPage(HDC hdc) {
   return 1;
 }
 
+// Ends the open page in the PDF; drawing then changes state only until the next page.
+static void finishPage(DeviceContext *dc, PrinterState *state) {
+  cairo_show_page(dc->cr);
+  cairo_destroy(dc->cr);
+  dc->cr = nullptr;
+  state->pageOpen = false;
+}
+
 extern "C" QPL_API int EndPage(HDC hdc) {
   TraceLine("EndPage");
   DeviceContext *dc = findDeviceContext(hdc);
   PrinterState *state = stateOf(dc);
   if (!state || !state->pageOpen) return kSpoolerError;
-  cairo_show_page(dc->cr);
-  cairo_destroy(dc->cr);
-  dc->cr = nullptr;
-  state->pageOpen = false;
+  finishPage(dc, state);
   return 1;
 }
 
@@ -257,12 +262,7 @@ extern "C" QPL_API int EndDoc(HDC hdc) {
   DeviceContext *dc = findDeviceContext(hdc);
   PrinterState *state = stateOf(dc);
   if (!state || !state->docOpen) return kSpoolerError;
-  if (state->pageOpen) {
-    cairo_show_page(dc->cr);
-    cairo_destroy(dc->cr);
-    dc->cr = nullptr;
-    state->pageOpen = false;
-  }
+  if (state->pageOpen) finishPage(dc, state);
   cairo_surface_finish(dc->surface);
   bool written = cairo_surface_status(dc->surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(dc->surface);
