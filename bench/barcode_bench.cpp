@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Barcode speed: the code string, building each picture in memory, writing the files
 // against a plain write of the same bytes, and zint's in-memory encode of the same symbols.
 #include <benchmark/benchmark.h>

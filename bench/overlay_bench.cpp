@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Overlay calls on a page device context against the same drawing made with Cairo directly,
 // and the peak memory of an A4 page at 600 dots per inch with a thousand overlays saved as PNG.
 //

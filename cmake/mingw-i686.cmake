@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for 32-bit Windows with Debian's mingw-w64 (posix thread model, so that
 # GoogleTest has std::mutex; everything is linked statically).
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bitmap files from anywhere: the check must refuse every file whose headers promise more
 // than it holds, and whatever it accepts must draw without reading past the file.
 //

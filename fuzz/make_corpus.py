@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed corpus of bitmap_file_fuzz: a few tiny valid BMP files.
 
     python3 fuzz/make_corpus.py fuzz/corpus/bitmap_file

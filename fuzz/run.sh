@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the bitmap file fuzzer for a bounded time, from the committed seeds.
 #   fuzz/run.sh BUILD_DIR SECONDS
 set -eu

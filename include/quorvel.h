@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* quorvel: barcode pictures, page overlays and print job set-up.
  *
  * Positions are in tenths of a millimetre, pen widths and character spacing

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Compares the barcode sample files written by the native tests with those written by
 # the DLL under Wine, file by file.
 # usage: tests/compare-barcode-samples.sh NATIVE_BUILD_DIR WIN32_BUILD_DIR

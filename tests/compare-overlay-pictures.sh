@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Compares the overlay pictures that quorvel_tests described on Linux and under Wine:
 #   tests/compare-overlay-pictures.sh NATIVE_BUILD_DIR WIN32_BUILD_DIR
 # Each picture is a text file in test-output/<platform>/pictures/: a "box L T R B" line (ink

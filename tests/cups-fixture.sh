@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A CUPS scheduler with one PDF queue for the printing tests.
 #
 #   tests/cups-fixture.sh start   starts cupsd (as root), adds the queue QuorvelPDF that

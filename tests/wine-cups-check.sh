@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # After the Wine tests: reads back the EAN-13 of the page that the Wine test printed to the
 # CUPS PDF queue (its path is noted in test-output/quorvel_tests/wine-cups-pdf.txt).
 #   tests/wine-cups-check.sh BUILD_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvel code / yubin / ean13: the barcode functions from the command line.  The work is
 // done by yubar00, yubar01 and barcode01; this file only reads the arguments and turns
 // the results into messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvel printers: the printers of the profile's "devices" section and the default one.
 #include <cstdio>
 #include <cstring>

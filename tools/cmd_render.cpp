@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvel render: runs a script of library calls on a page in memory (saved as PNG) or on a
 // printer's page.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Subcommands of the quorvel tool register themselves here, one file each.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvel: command-line front end over the library's exported functions.
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Render scripts: one library call a line, checked as a whole before anything runs.
 //
 //   # a comment

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The Linux drawing, printing and profile layer that quorvel draws through.
  *
  * It offers the device-context, object, text, bitmap, spooler, profile and

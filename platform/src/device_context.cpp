@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device contexts: pages in memory, their capabilities, modes and current position.
 // The page calls of the extension (CreatePageDC, SavePagePNG, GetPagePixels) belong to
 // the caller's side and stay out of the call trace; every GDI call is traced.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device-context record shared by the drawing and the printing parts of the layer.
 #pragma once
 

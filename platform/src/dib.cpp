@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // StretchDIBits: uncompressed 1-, 4-, 8-, 24- and 32-bit device-independent pictures, scaled by
 // nearest neighbour (as the stretch mode COLORONCOLOR does) so that bars stay sharp.
 //

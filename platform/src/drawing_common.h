@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the shape and bitmap drawing.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pens, brushes and fonts as the drawing code sees them.  The object table
 // (CreatePen, CreateSolidBrush, CreateFontA, GetStockObject, SelectObject, DeleteObject)
 // owns them; the drawing and text code only reads them through these accessors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Global memory blocks (GlobalAlloc and friends), as the print dialog hands them over.
 // A movable block's handle is not its address: GlobalLock gives the address.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The handle table behind pens, brushes, fonts and device contexts.
 //
 // A handle is a small number cast to a pointer.  Created objects and device contexts share

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pens, brushes, fonts and the table that holds them together with the device contexts.
 //
 // Deleting an object that is still selected into a device context reports success, as

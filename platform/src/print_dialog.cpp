@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The print dialog.  PD_RETURNDEFAULT answers at once for the profile's default printer;
 // otherwise the installed dialog provider plays the user (there are no windows here), and
 // without one the dialog fails.  Either way hDevMode and hDevNames receive GlobalAlloc'd

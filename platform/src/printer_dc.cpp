@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printer device contexts and print jobs.  A job's pages are recorded as vectors into one
 // PDF with Cairo: each page is the sheet of the device mode's paper in points, and the
 // Cairo context is scaled so that one unit is one device pixel at the DC's resolution.

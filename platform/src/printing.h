@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the profile, spooler, dialog and printer device contexts share.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-user profile: an INI file (sections, keys, values) in the user's configuration
 // folder, read and written through GetProfileStringA and WriteProfileStringA.  The
 // "devices" section always lists the printers the layer knows (CUPS destinations and test

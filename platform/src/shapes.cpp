@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines and filled shapes with GDI's geometry, drawn by Cairo without anti-aliasing.
 //
 // Coordinates are device pixels; pixel (x, y) is the square from (x, y) to (x + 1, y + 1).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The print spooler: the printers the layer knows (CUPS destinations and test printers),
 // OpenPrinterA/ClosePrinter and the driver's device mode (DocumentPropertiesA).
 #include <cups/cups.h>

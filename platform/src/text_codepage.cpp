@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 8-bit text into UTF-16: UTF-8 by hand, Windows-1252 by table, Shift-JIS (code page 932)
 // through iconv.  Also MultiByteToWideChar and lstrlenW.
 #include "text_codepage.h"

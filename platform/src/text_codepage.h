@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code-page conversions of the text part of the layer: 8-bit text into UTF-16 and on
 // into code points for drawing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Font matching through fontconfig, faces through cairo-ft, metrics through FreeType.
 #include "text_fonts.h"
 

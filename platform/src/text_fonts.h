@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Font matching for the text calls: a FontSpec becomes a fontconfig match and a Cairo
 // font face, cached by the request so that repeated text does not query fontconfig
 // again, plus the sizes that GDI derives from the font's height and width.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text output (TextOutA, TextOutW) and the queries about the selected font
 // (GetGlyphIndicesW, GetTextFaceA, GetTextMetricsA).
 #include <cairo.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The call trace: one line per layer operation, "Name arg arg ...".
 #pragma once
 

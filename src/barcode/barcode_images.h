@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The barcode pictures built in memory, ready to be saved with monoBitmapSave.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // yubar00 (the code string) and yubar01 (the customer barcode picture).
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "barcode/customer_code.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code string of the Japan Post customer barcode: 20 code characters built from the
 // address data and one check character.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // barcode01: the EAN-13 (JAN) symbol as a monochrome bitmap file.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "barcode/mono_bitmap.h"
 
 #include <cstdint>

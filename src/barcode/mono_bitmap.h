@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Monochrome bitmap files: one bit per pixel, white/black palette, rows stored bottom up.
 // The whole file is laid out in one zero-filled block and written to disk in one go.
 #pragma once

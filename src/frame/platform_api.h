@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one seam between the library and the platform: the Windows system headers on
 // Windows, the Linux layer's header elsewhere.  Library code uses the Windows names only.
 #pragma once

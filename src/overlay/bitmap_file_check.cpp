@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "overlay/bitmap_file_check.h"
 
 namespace quorvel {

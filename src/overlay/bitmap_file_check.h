@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What overlaybmp accepts from a bitmap file before it lets the drawing read it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A bitmap file stretched into a box at page positions.  The file may come from anywhere,
 // so it is read with bounded reads and its headers are checked against its size before the
 // drawing sees any of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing half of overlaybmp, for callers that already hold the file in memory.
 #pragma once
 

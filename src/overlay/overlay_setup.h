@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modes every overlay sets on the caller's device context before it draws.
 #pragma once
 

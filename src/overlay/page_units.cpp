@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "overlay/page_units.h"
 
 namespace quorvel {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Page units and colours of the overlays: positions in tenths of a millimetre, pen widths
 // and spacing in hundredths of a millimetre, font sizes in tenths of a point, each turned
 // into device pixels by a resolution in dots per inch.

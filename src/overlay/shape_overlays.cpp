@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines, ellipse outlines, rounded rectangles, filled rectangles and pies at page
 // positions.  Each call creates its pen (and brush), selects them, draws once, selects
 // back what was there and deletes what it created; the order of these steps is part of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One line of text at a page position, in a font made for the call: 8-bit text as it
 // stands, or UTF-8 turned into UTF-16 first.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // createdc01: a printer device context with paper size, orientation and duplex adjusted,
 // made through the print dialog (silently for the default printer, or shown to the user).
 // A named printer becomes the user's default printer for the length of the call only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Heap memory for the print job set-up: calloc, or the allocator a test put in its place.
 #include "printjob/print_job_memory.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Heap memory for the print job set-up, with a seam for tests that need it to fail.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // startdoc01: starts a print job on a device context under a document name.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The customer barcode code string handed back by yubar00.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The customer barcode picture written by yubar01.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EAN-13 picture written by barcode01.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fixed set of barcode files, written by every build into test-output/<platform>/samples
 // so that the native library's files can be compared byte for byte with the DLL's
 // (tests/compare-barcode-samples.sh).

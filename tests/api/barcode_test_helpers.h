@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading back the monochrome bitmap files that the barcode writers produce.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bitmap files whose headers promise more than the file holds are not drawn at all, on the
 // Linux layer and on GDI alike; nothing crashes and the page stays white.
 #include <gtest/gtest.h>

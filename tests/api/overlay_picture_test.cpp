@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The same overlays drawn on a white 96 dpi page on both platforms: each picture's ink is
 // described in a small text file (bounding box; for bitmaps also the bars along the middle
 // row), which tests/compare-overlay-pictures.sh compares between the Linux layer and GDI.

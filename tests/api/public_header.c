@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The public header compiles as C, and every function has the documented type. */
 /* A declaration of another type must stop the build, not just warn. */
 #pragma GCC diagnostic error "-Wincompatible-pointer-types"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small BMP files for tests, built in memory.
 #pragma once
 

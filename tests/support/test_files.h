@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files for tests: a fresh folder per test program run, inside the working directory.
 #pragma once
 

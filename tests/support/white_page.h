@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A white page device context of W x H pixels at 96 dots per inch, and its pixels: a page
 // in memory of the Linux layer, or a memory DC holding a 32-bit DIB section on Windows.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The export definitions for both platforms name the same thirteen functions, and the
 // DLL's ordinals follow the alphabetical order of the names.
 #include <gtest/gtest.h>

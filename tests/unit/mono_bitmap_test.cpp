@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file image behind both barcode writers: header bytes, rows, refusal of sizes that
 // cannot be a file, and saving.
 #include <gtest/gtest.h>

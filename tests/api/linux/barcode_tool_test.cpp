@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The quorvel tool's barcode commands, run as a user would run them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EAN-13 pictures read back by an independent reader (zbarimg), and write failures that
 // only show on a full device.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures that the overlays put on a page in memory, read back by an independent reader.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The overlays' calls into the drawing layer, line by line, on pages in memory of chosen
 // resolutions, and what each overlay leaves selected and set in the device context.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixels that the Linux drawing layer puts on a page: GDI's shape geometry, pens, brushes,
 // pies and device-independent pictures.
 #include <gtest/gtest.h>

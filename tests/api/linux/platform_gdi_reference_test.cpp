@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layer's pixels against pixels that GDI drew: the same scenes were drawn once with
 // gdi32 under Wine into an 80 x 60 memory bitmap and recorded here row by row.  Lines,
 // rectangles in both graphics modes and stretched pictures must match them exactly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux drawing layer's objects, device-context state and call trace.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code-page conversion of the Linux layer: MultiByteToWideChar and lstrlenW.
 #include <gtest/gtest.h>
 

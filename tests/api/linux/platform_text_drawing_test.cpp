@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text drawn by the Linux layer: font choice through fontconfig, Shift-JIS decoding,
 // and where and how the ink lands on a page.
 #include <gtest/gtest.h>

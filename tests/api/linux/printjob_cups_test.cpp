@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole page printed through a real CUPS queue (cups-pdf), checked in the PDF that the
 // queue writes: page size and orientation by pdfinfo, the EAN-13 by zbarimg.
 // Needs the scheduler and the queue from tests/cups-fixture.sh (QUORVEL_CUPS_OUT set).

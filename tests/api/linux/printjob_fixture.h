@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private profile and test printers for the print job tests, with helpers to read the
 // call trace.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading and unloading libquorvel.so, without calling anything, leaves the user's files
 // alone: a fresh process (/bin/true) with the library preloaded, its home, configuration
 // folder, profile and temporary folder pointed at an empty folder.

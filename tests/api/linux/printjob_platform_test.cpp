@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux layer's printing services on their own: the profile file, the formatter,
 // the driver's device mode, paper sizes, resolution and the PDF that a job records.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing a printer, adjusting its device mode and making its device context, seen
 // through the layer's call trace and the profile file before and after each call.
 #include <gtest/gtest.h>

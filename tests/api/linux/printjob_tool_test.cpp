@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvel printers: the profile's printers and its default, read only.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvel render, run as a user would run it: scripts checked before anything is drawn, the
 // page and its trace, the files that barcode lines write, and the example label.
 #include <gtest/gtest.h>

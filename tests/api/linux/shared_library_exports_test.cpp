@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libquorvel.so's dynamic symbol table holds the thirteen functions and nothing else of
 // the library's own.
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 # int qvCallCdecl(const void *function, int count, const int *arguments, int *stackDelta)
 # Pushes count 32-bit arguments right to left, calls the function, removes the arguments
 # itself as a cdecl caller does, and stores how far the stack pointer then is from where it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvel.dll as a caller that loads it by name sees it: thirteen undecorated names,
 // ordinals in alphabetical order, and cdecl calls that leave the stack to the caller.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The overlays against the real GDI: a memory DC holding a 32-bit DIB section (96 dpi).
 // What each overlay leaves selected and set in the caller's device context.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printer set-up under Wine with the CUPS queue QuorvelPDF (from tests/cups-fixture.sh,
 // started before the Wine prefix was made): the device context, the default printer entry
 // after each call, the dialog without a display, and a whole page through the queue.

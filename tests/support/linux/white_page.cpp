@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "white_page.h"
 
 namespace testing_support {

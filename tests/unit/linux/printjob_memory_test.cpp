@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // createdc01 when its working strings cannot be had from the heap.
 #include <gtest/gtest.h>
 

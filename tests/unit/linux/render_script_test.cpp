@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The render script parser: what a line becomes, and how wrong lines are reported.
 #include <gtest/gtest.h>
 
