@@ -52,6 +52,16 @@ std::string newestPdf(const std::string &folder, time_t since, const std::string
   return best;
 }
 
+// The scheduler's address for ipptool: CUPS_SERVER (a socket path is written with its
+// slashes escaped, as CUPS reads it in a URI), else the local default.
+std::string schedulerUri() {
+  const char *server = std::getenv("CUPS_SERVER");
+  if (!server || !*server) return "ipp://localhost";
+  std::string host;
+  for (const char *c = server; *c; ++c) host += *c == '/' ? std::string("%2F") : std::string(1, *c);
+  return "ipp://" + host;
+}
+
 class CupsPrinting : public PrintJobTest {
  protected:
   void SetUp() override {
@@ -104,8 +114,9 @@ TEST_F(CupsPrinting, LandscapeA4PageReachesThePdfQueueWithAReadableBarcode) {
   if (run("command -v ipptool").empty()) {
     ADD_FAILURE() << "ipptool (cups-ipp-utils) is missing: the job's options went unchecked";
   } else {
-    std::string attributes = run("ipptool -tv ipp://localhost/jobs/" + std::to_string(job) +
-                                 " /usr/share/cups/ipptool/get-job-attributes.test 2>&1");
+    std::string attributes =
+        run("ipptool -tv " + schedulerUri() + "/jobs/" + std::to_string(job) +
+            " /usr/share/cups/ipptool/get-job-attributes.test 2>&1");
     EXPECT_NE(attributes.find("media (keyword) = iso_a4_210x297mm"), std::string::npos)
         << attributes;
     EXPECT_NE(attributes.find("sides (keyword) = two-sided-long-edge"), std::string::npos)
