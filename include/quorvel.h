@@ -4,6 +4,13 @@
  * Positions are in tenths of a millimetre, pen widths and character spacing
  * in hundredths of a millimetre, font sizes in tenths of a point, angles in
  * tenths of a degree.  Vertical values come first (top before left).
+ *
+ * Pictures in memory: barcode02 and yubar02 put the exact bytes of the BMP file that
+ * barcode01 and yubar01 write into the caller's buffer.  With a null buffer they return
+ * the number of bytes the picture needs (the data are checked first, so refused data still
+ * give their negative result); with a buffer smaller than that they return -1 and leave
+ * the buffer untouched.  overlaybmp02 draws such a file image, or any BMP file held in
+ * memory, as overlaybmp draws a file.
  */
 #ifndef QUORVEL_H
 #define QUORVEL_H
@@ -30,6 +37,12 @@ extern "C" {
 QUORVEL_API int QUORVEL_CALL barcode01(const char *digits, int moduleWidth, int barHeight,
                                        int guardExtension, const char *fileName);
 
+/* The same picture into buffer (bufferSize bytes): the check digit, -1 (buffer too small),
+ * -2 (data); with a null buffer the size the picture needs (82 to 6206 bytes). */
+QUORVEL_API int QUORVEL_CALL barcode02(const char *digits, int moduleWidth, int barHeight,
+                                       int guardExtension, unsigned char *buffer,
+                                       int bufferSize);
+
 /* Printer device context with paper size, orientation and duplex adjusted; 0 on failure. */
 QUORVEL_API HDC QUORVEL_CALL createdc01(const char *printerName, int paperSize, int orientation,
                                         int duplex, int showDialog);
@@ -37,6 +50,11 @@ QUORVEL_API HDC QUORVEL_CALL createdc01(const char *printerName, int paperSize, 
 /* Bitmap file stretched into the box top/left/bottom/right. */
 QUORVEL_API void QUORVEL_CALL overlaybmp(HDC hdc, int top, int left, int bottom, int right,
                                          const char *fileName);
+
+/* A BMP file image of pictureSize bytes at picture, stretched into the box; nothing is drawn
+ * when the image is not a whole, usable bitmap. */
+QUORVEL_API void QUORVEL_CALL overlaybmp02(HDC hdc, int top, int left, int bottom, int right,
+                                           const unsigned char *picture, int pictureSize);
 
 /* Outline of the ellipse inscribed in the box. */
 QUORVEL_API int QUORVEL_CALL overlaycircle(HDC hdc, int top, int left, int bottom, int right,
@@ -84,6 +102,10 @@ QUORVEL_API char *QUORVEL_CALL yubar00(const char *address, char *code);
 
 /* Customer barcode picture, 282 x 28; 0, -1 (too long or file), -2 (character), -3. */
 QUORVEL_API int QUORVEL_CALL yubar01(const char *address, const char *fileName);
+
+/* The same picture into buffer (bufferSize bytes): 0, -1 (too long or buffer too small), -2,
+ * -3; with a null buffer the size the picture needs (1070 bytes). */
+QUORVEL_API int QUORVEL_CALL yubar02(const char *address, unsigned char *buffer, int bufferSize);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// yubar00 (the code string) and yubar01 (the customer barcode picture).
+// yubar00 (the code string), yubar01 and yubar02 (the customer barcode picture as a file
+// and into a caller's buffer).
 #include <cstring>
 
 #include "barcode/barcode_images.h"
@@ -134,4 +135,12 @@ extern "C" QUORVEL_API int QUORVEL_CALL yubar01(const char *address, const char 
     return -1;
   }
   return quorvel::monoBitmapSave(image, fileName);
+}
+
+extern "C" QUORVEL_API int QUORVEL_CALL yubar02(const char *address, unsigned char *buffer,
+                                                int bufferSize) {
+  quorvel::MonoBitmap *image = nullptr;
+  const int built = quorvel::customerBarcodeImage(address, &image);
+  if (built != 0) return built;
+  return quorvel::monoBitmapDeliver(image, buffer, bufferSize);
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// barcode01: the EAN-13 (JAN) symbol as a monochrome bitmap file.
+// barcode01 and barcode02: the EAN-13 (JAN) symbol as a monochrome bitmap file and into a
+// caller's buffer.
 #include <cstring>
 
 #include "barcode/barcode_images.h"
@@ -138,4 +139,15 @@ extern "C" QUORVEL_API int QUORVEL_CALL barcode01(const char *digits, int module
     return -1;
   }
   return quorvel::monoBitmapSave(image, fileName) == 0 ? check : -1;
+}
+
+extern "C" QUORVEL_API int QUORVEL_CALL barcode02(const char *digits, int moduleWidth,
+                                                  int barHeight, int guardExtension,
+                                                  unsigned char *buffer, int bufferSize) {
+  quorvel::MonoBitmap *image = nullptr;
+  const int check = quorvel::ean13Image(digits, moduleWidth, barHeight, guardExtension, &image);
+  if (!image) return check;
+  const int delivered = quorvel::monoBitmapDeliver(image, buffer, bufferSize);
+  if (!buffer) return delivered;  // the size a buffer needs
+  return delivered == 0 ? check : -1;
 }

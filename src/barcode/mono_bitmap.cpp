@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "barcode/mono_bitmap.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace quorvel {
 namespace {
@@ -84,6 +86,24 @@ int monoBitmapSave(MonoBitmap *image, const char *fileName) {
   const bool ok = written == image->size && closed == 0;
   monoBitmapRelease(image);
   return ok ? 0 : -1;
+}
+
+int monoBitmapDeliver(MonoBitmap *image, unsigned char *buffer, int bufferSize) {
+  if (!image) return -1;
+  // Every image fits the 32-bit file size field, but only those up to INT_MAX bytes can be
+  // described by an int; barcode pictures are a few kilobytes.
+  const std::size_t size = image->size;
+  int result;
+  if (!buffer) {
+    result = size <= static_cast<std::size_t>(INT_MAX) ? static_cast<int>(size) : -1;
+  } else if (bufferSize < 0 || static_cast<std::size_t>(bufferSize) < size) {
+    result = -1;
+  } else {
+    std::memcpy(buffer, image->bytes, size);
+    result = 0;
+  }
+  monoBitmapRelease(image);
+  return result;
 }
 
 void monoBitmapRelease(MonoBitmap *image) {

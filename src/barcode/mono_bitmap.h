@@ -32,6 +32,12 @@ unsigned char *monoBitmapRow(MonoBitmap *image, int row);
 // image or fileName is null.
 int monoBitmapSave(MonoBitmap *image, const char *fileName);
 
+// Copies the image into a caller's buffer and releases the image on every path.  With a
+// null buffer nothing is copied and the result is the image's size in bytes (the size a
+// buffer needs); otherwise 0 when the whole image was copied, -1 when bufferSize is
+// smaller than the image (the buffer is then left untouched) or the image is null.
+int monoBitmapDeliver(MonoBitmap *image, unsigned char *buffer, int bufferSize);
+
 // Releases an image that is not going to be saved.  Null is accepted.
 void monoBitmapRelease(MonoBitmap *image);
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// A bitmap file stretched into a box at page positions.  The file may come from anywhere,
-// so it is read with bounded reads and its headers are checked against its size before the
-// drawing sees any of it.
+// A bitmap file stretched into a box at page positions, read from a file (overlaybmp) or
+// taken from the caller's memory (overlaybmp02).  The picture may come from anywhere, so
+// its headers are checked against its size before the drawing sees any of it.
 #include "overlay/bitmap_overlay.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "overlay/bitmap_file_check.h"
 #include "overlay/overlay_setup.h"
@@ -71,4 +73,34 @@ extern "C" QUORVEL_API void QUORVEL_CALL overlaybmp(HDC hdc, int top, int left, 
 
   if (got == size) quorvel::overlayBitmapBlock(hdc, rx, ry, top, left, bottom, right, block, size);
   std::free(raw);
+}
+
+extern "C" QUORVEL_API void QUORVEL_CALL overlaybmp02(HDC hdc, int top, int left, int bottom,
+                                                      int right, const unsigned char *picture,
+                                                      int pictureSize) {
+  quorvel::overlaySetup(hdc);
+  SetStretchBltMode(hdc, COLORONCOLOR);
+  const int rx = GetDeviceCaps(hdc, LOGPIXELSX);
+  const int ry = GetDeviceCaps(hdc, LOGPIXELSY);
+  if (!picture || pictureSize <= 0) return;
+  const size_t size = static_cast<size_t>(pictureSize);
+
+  // The drawing reads the information header at byte 14 as a BITMAPINFO.  A buffer that
+  // starts on the usual 8- or 16-byte boundary puts byte 14 off the header's alignment, so
+  // such a picture is drawn from a copy that has two bytes of lead, on the stack when it is
+  // barcode-sized.
+  if (reinterpret_cast<uintptr_t>(picture + 14) % alignof(BITMAPINFO) == 0) {
+    quorvel::overlayBitmapBlock(hdc, rx, ry, top, left, bottom, right, picture, size);
+    return;
+  }
+  constexpr size_t kLocalSize = 8192;  // the largest barcode picture is 6,206 bytes
+  alignas(BITMAPINFO) unsigned char local[kLocalSize];
+  unsigned char *raw = local;
+  if (size > kLocalSize - 2) {
+    raw = static_cast<unsigned char *>(std::malloc(size + 2));
+    if (!raw) return;
+  }
+  std::memcpy(raw + 2, picture, size);
+  quorvel::overlayBitmapBlock(hdc, rx, ry, top, left, bottom, right, raw + 2, size);
+  if (raw != local) std::free(raw);
 }

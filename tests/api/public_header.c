@@ -24,6 +24,10 @@ typedef void (QUORVEL_CALL *TextOverlayU)(HDC, int, int, const char *, int, int,
 typedef int (QUORVEL_CALL *JobStart)(HDC, const char *);
 typedef char *(QUORVEL_CALL *CodeBuilder)(const char *, char *);
 typedef int (QUORVEL_CALL *PictureWriter)(const char *, const char *);
+typedef int (QUORVEL_CALL *BarcodeBuffer)(const char *, int, int, int, unsigned char *, int);
+typedef void (QUORVEL_CALL *MemoryBitmapOverlay)(HDC, int, int, int, int, const unsigned char *,
+                                                 int);
+typedef int (QUORVEL_CALL *PictureBuffer)(const char *, unsigned char *, int);
 
 /* Each initialiser only compiles when the declaration has exactly this type. */
 static const struct {
@@ -39,11 +43,15 @@ static const struct {
   JobStart startdoc01;
   CodeBuilder yubar00;
   PictureWriter yubar01;
+  BarcodeBuffer barcode02;
+  MemoryBitmapOverlay overlaybmp02;
+  PictureBuffer yubar02;
 } exportsSeenFromC = {barcode01,    createdc01,  overlaybmp,   overlaycircle, overlayline,
                       overlaypie,   overlayrect, overlayrrect, overlaytext,   overlaytextu,
-                      startdoc01,   yubar00,     yubar01};
+                      startdoc01,   yubar00,     yubar01,      barcode02,     overlaybmp02,
+                      yubar02};
 
 int quorvelPublicHeaderIsC(void) {
-  return sizeof exportsSeenFromC == 13 * sizeof(void (*)(void)) &&
+  return sizeof exportsSeenFromC == 16 * sizeof(void (*)(void)) &&
          exportsSeenFromC.yubar00 == yubar00;
 }

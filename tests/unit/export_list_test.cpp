@@ -1,21 +1,26 @@
 // SPDX-License-Identifier: MIT
-// The export definitions for both platforms name the same thirteen functions, and the
-// DLL's ordinals follow the alphabetical order of the names.
+// The export definitions for both platforms name the same functions in ordinal order: the
+// first thirteen in alphabetical order, and the later ones, each given the next ordinal, in
+// alphabetical order among themselves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+// In ordinal order, from 1.
 const std::vector<std::string> kExports = {
     "barcode01",    "createdc01",  "overlaybmp",   "overlaycircle", "overlayline",
     "overlaypie",   "overlayrect", "overlayrrect", "overlaytext",   "overlaytextu",
-    "startdoc01",   "yubar00",     "yubar01"};
+    "startdoc01",   "yubar00",     "yubar01",
+    "barcode02",    "overlaybmp02", "yubar02"};
+constexpr size_t kFirstExports = 13;
 
 std::string readSource(const std::string &relative) {
   std::ifstream in(std::string(QUORVEL_SOURCE_DIR) + "/" + relative);
@@ -26,9 +31,11 @@ std::string readSource(const std::string &relative) {
 
 }  // namespace
 
-TEST(ExportList, IsAlphabetical) {
-  EXPECT_TRUE(std::is_sorted(kExports.begin(), kExports.end()));
-  EXPECT_EQ(kExports.size(), 13u);
+TEST(ExportList, FirstThirteenAndLaterOnesAreEachAlphabetical) {
+  ASSERT_GE(kExports.size(), kFirstExports);
+  EXPECT_TRUE(std::is_sorted(kExports.begin(), kExports.begin() + kFirstExports));
+  EXPECT_TRUE(std::is_sorted(kExports.begin() + kFirstExports, kExports.end()));
+  EXPECT_EQ(std::set<std::string>(kExports.begin(), kExports.end()).size(), kExports.size());
 }
 
 TEST(ExportList, DefFileGivesEachNameItsOrdinal) {

@@ -3,6 +3,7 @@
 // resolutions, and what each overlay leaves selected and set in the device context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <regex>
@@ -327,6 +328,26 @@ TEST_F(BitmapTrace, FileWrittenByTheCustomerBarcodeWriterStretchesTheSameWay) {
             std::string(kBmpSetup) +
                 "StretchDIBits 472 472 1062 330 0 0 282 28 bmi+48 bmi(40,282,28,1,1,0) 0 "
                 "13369376\n");
+}
+
+// A picture held in memory reaches the drawing with the same calls as from a file,
+// wherever the caller's buffer starts.
+TEST_F(BitmapTrace, PictureInMemoryStretchesLikeItsFile) {
+  std::vector<unsigned char> picture(static_cast<size_t>(yubar02("2630023-3-1-1", nullptr, 0)));
+  ASSERT_EQ(yubar02("2630023-3-1-1", picture.data(), static_cast<int>(picture.size())), 0);
+  HDC dc = page(600, 1200);
+  for (size_t lead : {0, 1, 2, 3}) {
+    std::vector<unsigned char> storage(picture.size() + lead);
+    std::copy(picture.begin(), picture.end(), storage.begin() + static_cast<long>(lead));
+    Lines t = traceOf([&] {
+      overlaybmp02(dc, 100, 200, 170, 650, storage.data() + lead, static_cast<int>(picture.size()));
+    });
+    EXPECT_EQ(joined(t),
+              std::string(kBmpSetup) +
+                  "StretchDIBits 472 472 1062 330 0 0 282 28 bmi+48 bmi(40,282,28,1,1,0) 0 "
+                  "13369376\n")
+        << "lead " << lead;
+  }
 }
 
 // The pixel data is passed from the offset that the file names, not from where the

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// libquorvel.so's dynamic symbol table holds the thirteen functions and nothing else of
+// libquorvel.so's dynamic symbol table holds the exported functions and nothing else of
 // the library's own.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -14,14 +14,15 @@ namespace {
 const std::set<std::string> kExports = {
     "barcode01",  "createdc01",  "overlaybmp",   "overlaycircle", "overlayline",
     "overlaypie", "overlayrect", "overlayrrect", "overlaytext",   "overlaytextu",
-    "startdoc01", "yubar00",     "yubar01"};
+    "startdoc01", "yubar00",     "yubar01",      "barcode02",     "overlaybmp02",
+    "yubar02"};
 
 std::string libraryPath() {
   const char *dir = std::getenv("QUORVEL_BUILD_DIR");
   return std::string(dir ? dir : ".") + "/libquorvel.so";
 }
 
-TEST(SharedLibrary, DefinesExactlyTheThirteenFunctions) {
+TEST(SharedLibrary, DefinesExactlyTheExportedFunctions) {
   std::string command = "nm -D --defined-only " + libraryPath() + " 2>/dev/null";
   FILE *pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
-// quorvel.dll as a caller that loads it by name sees it: thirteen undecorated names,
-// ordinals in alphabetical order, and cdecl calls that leave the stack to the caller.
+// quorvel.dll as a caller that loads it by name sees it: undecorated names, ordinals 1 to 13
+// in alphabetical order and the later ones numbered on, and cdecl calls that leave the
+// stack to the caller.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bmp_builder.h"
 #include "test_files.h"
 
 extern "C" int qvCallCdecl(const void *function, int count, const int *arguments,
@@ -20,12 +24,13 @@ struct Export {
   int argumentCount;
 };
 
-// Alphabetical order, which is also the ordinal order.
+// Ordinal order, from 1.
 const Export kExports[] = {
     {"barcode01", 5},    {"createdc01", 5},  {"overlaybmp", 6},   {"overlaycircle", 9},
     {"overlayline", 9},  {"overlaypie", 14}, {"overlayrect", 12}, {"overlayrrect", 11},
     {"overlaytext", 17}, {"overlaytextu", 17}, {"startdoc01", 2}, {"yubar00", 2},
-    {"yubar01", 2}};
+    {"yubar01", 2},      {"barcode02", 6},   {"overlaybmp02", 7}, {"yubar02", 3}};
+constexpr int kExportCount = sizeof kExports / sizeof kExports[0];
 
 class LoadedModule : public ::testing::Test {
  protected:
@@ -43,7 +48,7 @@ class LoadedModule : public ::testing::Test {
   HMODULE module_ = nullptr;
 };
 
-TEST_F(LoadedModule, EveryNameResolvesAndOrdinalsFollowTheAlphabet) {
+TEST_F(LoadedModule, EveryNameResolvesAtItsOrdinal) {
   int ordinal = 1;
   for (const Export &e : kExports) {
     FARPROC named = byName(e.name);
@@ -51,7 +56,7 @@ TEST_F(LoadedModule, EveryNameResolvesAndOrdinalsFollowTheAlphabet) {
     EXPECT_EQ(byOrdinal(ordinal), named) << e.name << " is not ordinal " << ordinal;
     ++ordinal;
   }
-  EXPECT_EQ(byOrdinal(14), nullptr) << "there is an export beyond the thirteen";
+  EXPECT_EQ(byOrdinal(kExportCount + 1), nullptr) << "there is an export beyond the table";
   EXPECT_EQ(byOrdinal(0), nullptr);
 }
 
@@ -97,10 +102,13 @@ class DibPage {
 TEST_F(LoadedModule, CallerRemovesExactlyTheDocumentedArguments) {
   DibPage page;
   const int hdc = static_cast<int>(reinterpret_cast<INT_PTR>(page.dc()));
-  auto text = [](const char *s) { return static_cast<int>(reinterpret_cast<INT_PTR>(s)); };
+  auto text = [](const void *s) { return static_cast<int>(reinterpret_cast<INT_PTR>(s)); };
   std::string bmp = testing_support::outputPath("thunk-ean13.bmp");
   std::string yubin = testing_support::outputPath("thunk-yubin.bmp");
   char code[32] = "                       ";
+  std::vector<unsigned char> ean13(400, 0xEE), customer(1100, 0xEE);
+  const std::vector<unsigned char> picture =
+      testing_support::makeMonoBmp(16, 4, [](int x, int) { return x % 3 == 0; });
 
   const std::vector<std::vector<int>> arguments = {
       {text("490123456789"), 1, 10, 3, text(bmp.c_str())},
@@ -115,7 +123,13 @@ TEST_F(LoadedModule, CallerRemovesExactlyTheDocumentedArguments) {
       {hdc, 10, 10, text("abc"), 0, 0, 0, text("Arial"), 100, 0, 0, 0, 0, 0, 0, 0, 0},
       {hdc, text("stack check")},
       {text("263-0023"), text(code)},
-      {text("263-0023"), text(yubin.c_str())}};
+      {text("263-0023"), text(yubin.c_str())},
+      {text("490123456789"), 1, 10, 3, text(ean13.data()), static_cast<int>(ean13.size())},
+      {hdc, 10, 10, 100, 100, text(picture.data()), static_cast<int>(picture.size())},
+      {text("263-0023"), text(customer.data()), static_cast<int>(customer.size())}};
+  // What each call returns, where the result says that the arguments arrived in order.
+  const std::vector<std::pair<const char *, int>> results = {
+      {"barcode01", 4}, {"yubar01", 0}, {"barcode02", 4}, {"yubar02", 0}};
 
   ASSERT_EQ(arguments.size(), sizeof kExports / sizeof kExports[0]);
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -124,11 +138,22 @@ TEST_F(LoadedModule, CallerRemovesExactlyTheDocumentedArguments) {
     FARPROC function = byName(e.name);
     ASSERT_NE(function, nullptr) << e.name;
     int delta = 12345;
-    qvCallCdecl(reinterpret_cast<const void *>(function), e.argumentCount, arguments[i].data(),
-                &delta);
+    const int result = qvCallCdecl(reinterpret_cast<const void *>(function), e.argumentCount,
+                                   arguments[i].data(), &delta);
     EXPECT_EQ(delta, 0) << e.name << " moved the caller's stack by " << delta << " bytes";
+    for (const auto &expected : results)
+      if (std::string(expected.first) == e.name) EXPECT_EQ(result, expected.second) << e.name;
   }
   EXPECT_STREQ(code, "263-0023dddddddddddde");
+  // The pictures in memory are the files' bytes, followed by what the buffers held.
+  const std::vector<unsigned char> ean13File = testing_support::readFile(bmp);
+  const std::vector<unsigned char> customerFile = testing_support::readFile(yubin);
+  ASSERT_EQ(ean13File.size(), 322u);
+  ASSERT_EQ(customerFile.size(), 1070u);
+  EXPECT_TRUE(std::equal(ean13File.begin(), ean13File.end(), ean13.begin()));
+  EXPECT_EQ(ean13[322], 0xEE);
+  EXPECT_TRUE(std::equal(customerFile.begin(), customerFile.end(), customer.begin()));
+  EXPECT_EQ(customer[1070], 0xEE);
   AbortDoc(page.dc());
 }
 
