@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "command_line.h"
 #include "command_registry.h"
+#include "picture_output.h"
 #include "quorvel.h"
 
 namespace {
@@ -47,106 +50,6 @@ std::string addressProblem(const char *address) {
   return "address is not accepted";
 }
 
-int fail(const char *command, const std::string &message, int status = 1) {
-  std::fprintf(stderr, "quorvel %s: %s\n", command, message.c_str());
-  return status;
-}
-
-int runCode(int argc, char **argv) {
-  if (argc != 2) return fail("code", "expected one ADDRESS (see 'quorvel code --help')", 2);
-  char code[23];
-  std::memset(code, ' ', 22);
-  code[22] = '\0';
-  if (yubar00(argv[1], code)[0] == '\0') return fail("code", addressProblem(argv[1]));
-  std::printf("%s\n", code);
-  return 0;
-}
-
-int runYubin(int argc, char **argv) {
-  if (argc != 3) return fail("yubin", "expected ADDRESS and FILE (see 'quorvel yubin --help')", 2);
-  const char *address = argv[1];
-  const char *file = argv[2];
-  const int result = yubar01(address, file);
-  if (result == 0) return 0;
-  // -1 means a too long address or a file that cannot be written.
-  if (result == -2 || std::strlen(address) > static_cast<size_t>(kMaxAddress))
-    return fail("yubin", addressProblem(address));
-  if (result == -1) return fail("yubin", std::string("cannot write file '") + file + "'");
-  return fail("yubin", "no bars for a code character (result " + std::to_string(result) + ")");
-}
-
-// A whole decimal number within [low, high].
-bool parseNumber(const char *text, int low, int high, int *value) {
-  if (!text || !*text) return false;
-  errno = 0;
-  char *end = nullptr;
-  const long n = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || n < low || n > high) return false;
-  *value = static_cast<int>(n);
-  return true;
-}
-
-struct NumberOption {
-  const char *name;
-  int low, high;
-  int *value;
-};
-
-int runEan13(int argc, char **argv) {
-  int moduleWidth = 2, barHeight = 60, guardExtension = 5;
-  NumberOption options[] = {{"--module-width", 1, 2, &moduleWidth},
-                            {"--bar-height", 1, 128, &barHeight},
-                            {"--guard-extension", 0, 64, &guardExtension}};
-  const char *positional[2] = {nullptr, nullptr};
-  int count = 0;
-  for (int i = 1; i < argc; ++i) {
-    const char *arg = argv[i];
-    if (std::strncmp(arg, "--", 2) != 0) {
-      if (count == 2) return fail("ean13", std::string("unexpected argument '") + arg + "'", 2);
-      positional[count++] = arg;
-      continue;
-    }
-    NumberOption *option = nullptr;
-    const char *text = nullptr;
-    for (NumberOption &o : options) {
-      const size_t n = std::strlen(o.name);
-      if (std::strncmp(arg, o.name, n) != 0) continue;
-      if (arg[n] == '=') {
-        option = &o;
-        text = arg + n + 1;
-      } else if (arg[n] == '\0') {
-        option = &o;
-        text = i + 1 < argc ? argv[++i] : nullptr;
-      }
-    }
-    if (!option) return fail("ean13", std::string("unknown option '") + arg + "'", 2);
-    if (!parseNumber(text, option->low, option->high, option->value))
-      return fail("ean13", std::string(option->name) + " needs a whole number from " +
-                               std::to_string(option->low) + " to " + std::to_string(option->high) +
-                               (text ? std::string(", not '") + text + "'" : std::string()));
-  }
-  if (count != 2) return fail("ean13", "expected DIGITS and FILE (see 'quorvel ean13 --help')", 2);
-  const char *digits = positional[0];
-  const char *file = positional[1];
-
-  // The library draws anything but a digit as 0; the tool refuses it instead.
-  const size_t length = std::strlen(digits);
-  for (size_t i = 0; i < length && i < 12; ++i) {
-    const unsigned char c = static_cast<unsigned char>(digits[i]);
-    if (c < '0' || c > '9')
-      return fail("ean13", "character " + shown(c) + " at position " + std::to_string(i + 1) +
-                               " is not a digit");
-  }
-  if (length != 12)
-    return fail("ean13", "DIGITS must be the 12 data digits without the check digit, got " +
-                             std::to_string(length) + " characters");
-
-  const int check = barcode01(digits, moduleWidth, barHeight, guardExtension, file);
-  if (check < 0) return fail("ean13", std::string("cannot write file '") + file + "'");
-  std::printf("%d\n", check);
-  return 0;
-}
-
 const char kCodeUsage[] =
     "usage: quorvel code ADDRESS\n"
     "\n"
@@ -163,9 +66,11 @@ const char kYubinUsage[] =
     "usage: quorvel yubin ADDRESS FILE.bmp\n"
     "\n"
     "Writes the Japan Post customer barcode for ADDRESS (as for 'quorvel code') to FILE.bmp,\n"
-    "a monochrome bitmap of 282 x 28 pixels (bars 2 pixels wide at a pitch of 4).\n"
+    "a monochrome bitmap of 282 x 28 pixels (bars 2 pixels wide at a pitch of 4).  FILE '-'\n"
+    "writes the picture to standard output.\n"
     "\n"
     "  quorvel yubin 2630023-3-1-1 label.bmp\n"
+    "  quorvel yubin -- -263-0023 label.bmp     ('--' ends the options)\n"
     "\n"
     "Exit status: 0 on success, 1 when the address is refused or the file cannot be\n"
     "written, 2 for a usage error.\n";
@@ -175,7 +80,9 @@ const char kEan13Usage[] =
     "                                      [--guard-extension N]\n"
     "\n"
     "Writes the EAN-13 (JAN) symbol of the 12 data DIGITS to FILE.bmp, a monochrome bitmap,\n"
-    "and prints the check digit that completes the 13-digit number.\n"
+    "and prints the check digit that completes the 13-digit number.  FILE '-' writes the\n"
+    "picture to standard output, and the check digit then goes to standard error.\n"
+    "Options may come anywhere, as --option N or --option=N.\n"
     "\n"
     "  --module-width N     pixels per module, 1 or 2 (default 2: 232 pixels wide)\n"
     "  --bar-height N       rows of the bars, 1 to 128 (default 60)\n"
@@ -185,7 +92,94 @@ const char kEan13Usage[] =
     "  quorvel ean13 490123456789 jan.bmp          prints 4\n"
     "\n"
     "Exit status: 0 on success, 1 when the digits are refused or the file cannot be\n"
-    "written, 2 for a usage error.\n";
+    "written, 2 for a usage error (including an option value out of range).\n";
+
+int fail(const char *command, const std::string &message, int status = 1) {
+  std::fprintf(stderr, "quorvel %s: %s\n", command, message.c_str());
+  return status;
+}
+
+int cannotWrite(const char *command, const PictureOutput &out, int savedErrno) {
+  return fail(command, "cannot write " + std::string(out.toStandardOutput() ? "to " : "file ") +
+                           out.shownName() + reasonOf(savedErrno));
+}
+
+int runCode(int argc, char **argv) {
+  std::vector<const char *> operands;
+  const int parsed = parseCommandLine("code", kCodeUsage, argc, argv, {}, operands);
+  if (parsed != kContinue) return parsed;
+  if (operands.size() != 1) return usageError("code", "expected one ADDRESS");
+  char code[23];
+  std::memset(code, ' ', 22);
+  code[22] = '\0';
+  if (yubar00(operands[0], code)[0] == '\0') return fail("code", addressProblem(operands[0]));
+  std::printf("%s\n", code);
+  return 0;
+}
+
+int runYubin(int argc, char **argv) {
+  std::vector<const char *> operands;
+  const int parsed = parseCommandLine("yubin", kYubinUsage, argc, argv, {}, operands);
+  if (parsed != kContinue) return parsed;
+  if (operands.size() != 2) return usageError("yubin", "expected ADDRESS and FILE");
+  const char *address = operands[0];
+  PictureOutput out(operands[1]);
+  if (!out.ready()) return cannotWrite("yubin", out, out.errorNumber());
+  errno = 0;
+  const int result = yubar01(address, out.path());
+  const int savedErrno = errno;
+  if (result == 0) return out.deliver() ? 0 : cannotWrite("yubin", out, out.errorNumber());
+  // -1 means a too long address or a file that cannot be written.
+  if (result == -2 || std::strlen(address) > static_cast<size_t>(kMaxAddress))
+    return fail("yubin", addressProblem(address));
+  if (result == -1) return cannotWrite("yubin", out, savedErrno);
+  return fail("yubin", "no bars for a code character (result " + std::to_string(result) + ")");
+}
+
+// An option that takes a whole number within [low, high].
+OptionSpec numberOption(const char *name, int low, int high, int *value) {
+  return {name, true, [=](const char *text) -> std::string {
+            if (parseInteger(text, low, high, 10, *value)) return "";
+            return std::string("--") + name + " needs a whole number from " + std::to_string(low) +
+                   " to " + std::to_string(high) + ", not '" + text + "'";
+          }};
+}
+
+int runEan13(int argc, char **argv) {
+  int moduleWidth = 2, barHeight = 60, guardExtension = 5;
+  std::vector<const char *> operands;
+  const int parsed = parseCommandLine("ean13", kEan13Usage, argc, argv,
+                                      {numberOption("module-width", 1, 2, &moduleWidth),
+                                       numberOption("bar-height", 1, 128, &barHeight),
+                                       numberOption("guard-extension", 0, 64, &guardExtension)},
+                                      operands);
+  if (parsed != kContinue) return parsed;
+  if (operands.size() != 2) return usageError("ean13", "expected DIGITS and FILE");
+  const char *digits = operands[0];
+
+  // The library draws anything but a digit as 0; the tool refuses it instead.
+  const size_t length = std::strlen(digits);
+  for (size_t i = 0; i < length && i < 12; ++i) {
+    const unsigned char c = static_cast<unsigned char>(digits[i]);
+    if (c < '0' || c > '9')
+      return fail("ean13", "character " + shown(c) + " at position " + std::to_string(i + 1) +
+                               " is not a digit");
+  }
+  if (length != 12)
+    return fail("ean13", "DIGITS must be the 12 data digits without the check digit, got " +
+                             std::to_string(length) + " characters");
+
+  PictureOutput out(operands[1]);
+  if (!out.ready()) return cannotWrite("ean13", out, out.errorNumber());
+  errno = 0;
+  const int check = barcode01(digits, moduleWidth, barHeight, guardExtension, out.path());
+  const int savedErrno = errno;
+  if (check < 0) return cannotWrite("ean13", out, savedErrno);
+  if (!out.deliver()) return cannotWrite("ean13", out, out.errorNumber());
+  // With the picture on standard output, the check digit goes to standard error.
+  std::fprintf(out.toStandardOutput() ? stderr : stdout, "%d\n", check);
+  return 0;
+}
 
 CommandRegistration codeCommand({"code", "print the customer barcode code string of an address",
                                  kCodeUsage, runCode});

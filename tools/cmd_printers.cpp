@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "command_registry.h"
 #include "quorvel_platform.h"
 
@@ -18,13 +19,13 @@ const char kUsage[] =
     "NAME<TAB>ENTRY, the entry being the profile's \"devices\" text for it, and marks\n"
     "the default printer (the profile's \"windows\" \"device\" entry) with '*'.\n"
     "Then prints \"default: NAME\", or \"default: none\".  The profile is read only.\n"
-    "Exit status 0.\n";
+    "Exit status: 0, or 2 for a usage error.\n";
 
-int runPrinters(int argc, char **) {
-  if (argc > 1) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+int runPrinters(int argc, char **argv) {
+  std::vector<const char *> operands;
+  const int parsed = parseCommandLine("printers", kUsage, argc, argv, {}, operands);
+  if (parsed != kContinue) return parsed;
+  if (!operands.empty()) return usageError("printers", "takes no arguments");
   std::vector<char> list(65536);
   GetProfileStringA("devices", nullptr, "", list.data(), static_cast<DWORD>(list.size()));
   char current[256];

@@ -10,7 +10,9 @@
 
 #include <unistd.h>
 
+#include "command_line.h"
 #include "command_registry.h"
+#include "picture_output.h"
 #include "quorvel.h"
 #include "render_script.h"
 
@@ -25,7 +27,8 @@ const char kUsage[] =
     "Runs SCRIPT, one library call a line, on one page.  The whole script is checked first;\n"
     "a wrong line is reported with its number and nothing is drawn.\n"
     "\n"
-    "  --png OUT.png     draw on a white page in memory and save it as PNG\n"
+    "  --png OUT.png     draw on a white page in memory and save it as PNG ('-': standard\n"
+    "                    output; yubar00's code strings then go to standard error)\n"
     "  --dpi X|XxY       resolution of that page in dots per inch (default 600)\n"
     "  --page WxH        its size in tenths of a millimetre (default 2100x2970, A4)\n"
     "  --printer NAME    print the page instead (\"\" is the default printer)\n"
@@ -42,6 +45,8 @@ const char kUsage[] =
     "device context.  Strings are double-quoted (escapes \\\" \\\\ \\n \\t \\xNN \\uXXXX),\n"
     "integers decimal or 0x hexadecimal; '#' starts a comment.  Every export except\n"
     "createdc01 and startdoc01 may be called; yubar00 prints its code string.\n"
+    "\n"
+    "Options take their value as --option VALUE or --option=VALUE; '--' ends them.\n"
     "\n"
     "Exit status: 0 done, 1 something failed while drawing or printing, 2 bad command line or\n"
     "script (nothing drawn).\n";
@@ -68,33 +73,20 @@ std::string displayName(const Options &options) {
   return options.script == "-" ? "<stdin>" : options.script;
 }
 
-bool parseInt(const char *text, long long low, long long high, int &value) {
-  if (!text || !*text) return false;
-  char *end = nullptr;
-  errno = 0;
-  long long v = std::strtoll(text, &end, 0);
-  if (errno || *end || v < low || v > high) return false;
-  value = static_cast<int>(v);
-  return true;
-}
-
 // "600" or "600x1200"; "2100x2970".
 bool parsePair(const char *text, bool allowSingle, int &first, int &second) {
   if (!text) return false;
   const char *x = std::strchr(text, 'x');
   if (!x) {
-    if (!allowSingle || !parseInt(text, 1, 100000, first)) return false;
+    if (!allowSingle || !parseInteger(text, 1, 100000, 0, first)) return false;
     second = first;
     return true;
   }
   std::string a(text, static_cast<size_t>(x - text));
-  return parseInt(a.c_str(), 1, 100000, first) && parseInt(x + 1, 1, 100000, second);
+  return parseInteger(a.c_str(), 1, 100000, 0, first) && parseInteger(x + 1, 1, 100000, 0, second);
 }
 
-int usageError(const std::string &message) {
-  std::fprintf(stderr, "quorvel render: %s\n(see 'quorvel render --help')\n", message.c_str());
-  return 2;
-}
+int usageError(const std::string &message) { return ::usageError("render", message); }
 
 bool readWholeFile(const std::string &path, std::string &text) {
   FILE *f = std::fopen(path.c_str(), "rb");
@@ -115,8 +107,9 @@ std::string folderOf(const std::string &path) {
 
 class ScriptRunner {
  public:
-  ScriptRunner(HDC hdc, std::string base, std::string scriptName)
-      : hdc_(hdc), base_(std::move(base)), scriptName_(std::move(scriptName)) {}
+  // yubar00's code strings go to `textOut`: standard output, unless the page goes there.
+  ScriptRunner(HDC hdc, std::string base, std::string scriptName, FILE *textOut = stdout)
+      : hdc_(hdc), base_(std::move(base)), scriptName_(std::move(scriptName)), textOut_(textOut) {}
 
   // Runs every call; false when one of them reported a failure (after running the rest).
   bool run(const render::ParseResult &script) {
@@ -165,7 +158,7 @@ class ScriptRunner {
       std::memset(code, ' ', 22);
       yubar00(s(0), code);
       if (!code[0]) return warn(call, "the address was refused");
-      std::printf("%s\n", code);
+      std::fprintf(textOut_, "%s\n", code);
       return true;
     }
     if (name == "overlaybmp") {
@@ -201,15 +194,19 @@ class ScriptRunner {
   HDC hdc_;
   std::string base_;
   std::string scriptName_;
+  FILE *textOut_;
 };
 
 bool writeTrace(const std::string &file) {
   if (file.empty()) return true;
+  errno = 0;
   FILE *f = std::fopen(file.c_str(), "wb");
   const char *trace = GetCallTrace();
   bool ok = f && std::fputs(trace ? trace : "", f) >= 0;
   if (f && std::fclose(f) != 0) ok = false;
-  if (!ok) std::fprintf(stderr, "quorvel render: cannot write the trace to %s\n", file.c_str());
+  if (!ok)
+    std::fprintf(stderr, "quorvel render: cannot write the trace to %s%s\n", file.c_str(),
+                 reasonOf(errno).c_str());
   return ok;
 }
 
@@ -230,10 +227,16 @@ int renderToPng(const Options &options, const render::ParseResult &script, const
     std::fprintf(stderr, "quorvel render: cannot make a page of %lld x %lld pixels\n", width, height);
     return 1;
   }
-  ScriptRunner runner(page, base, displayName(options));
+  PictureOutput out(options.png.c_str());
+  ScriptRunner runner(page, base, displayName(options), out.toStandardOutput() ? stderr : stdout);
   bool ok = runner.run(script);
-  if (!SavePagePNG(page, options.png.c_str())) {
-    std::fprintf(stderr, "quorvel render: cannot write %s\n", options.png.c_str());
+  errno = 0;
+  const bool saved = out.ready() && SavePagePNG(page, out.path());
+  const int savedErrno = out.ready() ? errno : out.errorNumber();
+  if (!saved || !out.deliver()) {
+    std::fprintf(stderr, "quorvel render: cannot write %s%s\n",
+                 out.toStandardOutput() ? "the page to standard output" : options.png.c_str(),
+                 reasonOf(saved ? out.errorNumber() : savedErrno).c_str());
     ok = false;
   }
   if (!writeTrace(options.trace)) ok = false;
@@ -289,59 +292,65 @@ int renderToPrinter(const Options &options, const render::ParseResult &script,
 int runRender(int argc, char **argv) {
   Options options;
   bool pngGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
-    auto needValue = [&]() -> bool {
-      if (!value) return false;
-      ++i;
-      return true;
+  auto integer = [](int &target, const char *name) {
+    return [&target, name](const char *value) -> std::string {
+      if (parseInteger(value, INT32_MIN, INT32_MAX, 0, target)) return "";
+      return std::string("--") + name + " needs an integer";
     };
-    if (arg == "--png") {
-      if (!needValue()) return usageError("--png needs a file name");
-      options.png = value;
-      pngGiven = true;
-    } else if (arg == "--printer") {
-      if (!needValue()) return usageError("--printer needs a name (\"\" for the default printer)");
-      options.printer = value;
-      options.printing = true;
-    } else if (arg == "--dpi") {
-      if (!needValue() || !parsePair(value, true, options.dpiX, options.dpiY))
-        return usageError("--dpi needs X or XxY, positive whole dots per inch");
-      options.pageGiven = true;
-    } else if (arg == "--page") {
-      if (!needValue() || !parsePair(value, false, options.pageWidth, options.pageHeight))
-        return usageError("--page needs WIDTHxHEIGHT in tenths of a millimetre");
-      options.pageGiven = true;
-    } else if (arg == "--trace") {
-      if (!needValue()) return usageError("--trace needs a file name");
-      options.trace = value;
-    } else if (arg == "--codepage") {
-      if (!needValue() || !parseInt(value, 1, 65535, options.codePage))
-        return usageError("--codepage needs a code page number");
-    } else if (arg == "--files") {
-      if (!needValue()) return usageError("--files needs a folder");
-      options.filesDir = value;
-      options.filesDirGiven = true;
-    } else if (arg == "--paper" || arg == "--orientation" || arg == "--duplex") {
-      int *target = arg == "--paper" ? &options.paper
-                    : arg == "--orientation" ? &options.orientation : &options.duplex;
-      if (!needValue() || !parseInt(value, INT32_MIN, INT32_MAX, *target))
-        return usageError(arg + " needs an integer");
-    } else if (arg == "--dialog") {
-      options.dialog = true;
-    } else if (arg == "--doc") {
-      if (!needValue()) return usageError("--doc needs a name");
-      options.doc = value;
-      options.docGiven = true;
-    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-      return usageError("unknown option " + arg);
-    } else if (options.script.empty()) {
-      options.script = arg;
-    } else {
-      return usageError("only one script, please ('" + arg + "' is a second one)");
-    }
-  }
+  };
+  const std::vector<OptionSpec> specs = {
+      {"png", true, [&](const char *value) -> std::string {
+         options.png = value;
+         pngGiven = true;
+         return "";
+       }},
+      {"printer", true, [&](const char *value) -> std::string {
+         options.printer = value;
+         options.printing = true;
+         return "";
+       }},
+      {"dpi", true, [&](const char *value) -> std::string {
+         options.pageGiven = true;
+         if (parsePair(value, true, options.dpiX, options.dpiY)) return "";
+         return "--dpi needs X or XxY, positive whole dots per inch";
+       }},
+      {"page", true, [&](const char *value) -> std::string {
+         options.pageGiven = true;
+         if (parsePair(value, false, options.pageWidth, options.pageHeight)) return "";
+         return "--page needs WIDTHxHEIGHT in tenths of a millimetre";
+       }},
+      {"trace", true, [&](const char *value) -> std::string {
+         options.trace = value;
+         return "";
+       }},
+      {"codepage", true, [&](const char *value) -> std::string {
+         if (parseInteger(value, 1, 65535, 0, options.codePage)) return "";
+         return "--codepage needs a code page number";
+       }},
+      {"files", true, [&](const char *value) -> std::string {
+         options.filesDir = value;
+         options.filesDirGiven = true;
+         return "";
+       }},
+      {"paper", true, integer(options.paper, "paper")},
+      {"orientation", true, integer(options.orientation, "orientation")},
+      {"duplex", true, integer(options.duplex, "duplex")},
+      {"dialog", false, [&](const char *) -> std::string {
+         options.dialog = true;
+         return "";
+       }},
+      {"doc", true, [&](const char *value) -> std::string {
+         options.doc = value;
+         options.docGiven = true;
+         return "";
+       }},
+  };
+  std::vector<const char *> operands;
+  const int parsed = parseCommandLine("render", kUsage, argc, argv, specs, operands);
+  if (parsed != kContinue) return parsed;
+  if (operands.size() > 1)
+    return usageError(std::string("only one script, please ('") + operands[1] + "' is a second one)");
+  if (!operands.empty()) options.script = operands[0];
   if (options.script.empty()) return usageError("no script given");
   if (pngGiven == options.printing)
     return usageError(pngGiven ? "give either --png or --printer, not both"

@@ -11,10 +11,23 @@ std::vector<Command> &commandRegistry() {
 }
 
 static void printOverview(FILE *out) {
-  std::fprintf(out, "usage: quorvel COMMAND [ARGUMENTS]\n\ncommands:\n");
+  std::fprintf(out, "usage: quorvel COMMAND [ARGUMENTS]\n"
+                    "       quorvel --help | --version\n\ncommands:\n");
   for (const Command &command : commandRegistry())
     std::fprintf(out, "  %-10s %s\n", command.name, command.summary);
-  std::fprintf(out, "\n'quorvel COMMAND --help' explains a command.\n");
+  std::fprintf(out, "\n'quorvel COMMAND --help' explains a command.\n"
+                    "Exit status: 0 success, 1 refused input or a failure while writing,\n"
+                    "drawing or printing, 2 usage error.\n");
+}
+
+static const Command *findCommand(const char *name) {
+  for (const Command &command : commandRegistry())
+    if (std::strcmp(name, command.name) == 0) return &command;
+  return nullptr;
+}
+
+static bool isHelp(const char *argument) {
+  return !std::strcmp(argument, "--help") || !std::strcmp(argument, "-h");
 }
 
 int main(int argc, char **argv) {
@@ -22,22 +35,29 @@ int main(int argc, char **argv) {
     printOverview(stderr);
     return 2;
   }
-  if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") ||
-      !std::strcmp(argv[1], "help")) {
-    printOverview(stdout);
+  if (isHelp(argv[1]) || !std::strcmp(argv[1], "help")) {
+    // "quorvel help COMMAND" is "quorvel COMMAND --help".
+    const Command *command = argc > 2 ? findCommand(argv[2]) : nullptr;
+    if (command)
+      std::fputs(command->usage, stdout);
+    else
+      printOverview(stdout);
     return 0;
   }
-  for (const Command &command : commandRegistry()) {
-    if (std::strcmp(argv[1], command.name) != 0) continue;
-    for (int i = 2; i < argc; ++i) {
-      if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-        std::fputs(command.usage, stdout);
-        return 0;
-      }
-    }
-    return command.run(argc - 1, argv + 1);
+  if (!std::strcmp(argv[1], "--version")) {
+    std::printf("quorvel %s\n", QUORVEL_VERSION);
+    return 0;
   }
-  std::fprintf(stderr, "quorvel: unknown command '%s'\n", argv[1]);
-  printOverview(stderr);
-  return 2;
+  const Command *command = findCommand(argv[1]);
+  if (!command) {
+    std::fprintf(stderr, "quorvel: unknown command '%s'\n", argv[1]);
+    printOverview(stderr);
+    return 2;
+  }
+  // Every command answers --help as its first argument, whatever it parses after it.
+  if (argc > 2 && isHelp(argv[2])) {
+    std::fputs(command->usage, stdout);
+    return 0;
+  }
+  return command->run(argc - 1, argv + 1);
 }

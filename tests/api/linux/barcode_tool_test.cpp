@@ -2,14 +2,13 @@
 // The quorvel tool's barcode commands, run as a user would run them.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "../barcode_test_helpers.h"
 #include "quorvel.h"
+#include "linux/tool_run.h"
 #include "test_files.h"
 
 namespace {
@@ -18,32 +17,9 @@ using namespace barcode_test;
 using testing_support::fileExists;
 using testing_support::readFile;
 
-struct ToolRun {
-  int status;
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
+using testing_support::ToolRun;
 
-std::string slurp(const std::string &path) {
-  const Bytes b = readFile(path);
-  return std::string(b.begin(), b.end());
-}
-
-ToolRun tool(const std::string &arguments) {
-  const char *dir = std::getenv("QUORVEL_BUILD_DIR");
-  const std::string program = std::string(dir ? dir : ".") + "/quorvel";
-  const std::string errPath = testFile("-stderr");
-  ToolRun run{-1, "", ""};
-  std::FILE *pipe = popen((program + " " + arguments + " 2>'" + errPath + "'").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[256];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = slurp(errPath);
-  return run;
-}
+ToolRun tool(const std::string &arguments) { return testing_support::runTool(arguments); }
 
 TEST(ToolCode, PrintsTheCodeString) {
   const ToolRun r = tool("code 0600906-1-1-E");
@@ -80,18 +56,18 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"code", 2, "expected one ADDRESS"},
         Refusal{"yubin 12345678901234567890123 x.bmp", 1, "too long: 23 characters"},
         Refusal{"yubin 263-0023 no-such-folder/x.bmp", 1,
-                "cannot write file 'no-such-folder/x.bmp'"},
+                "cannot write file 'no-such-folder/x.bmp': No such file or directory"},
         Refusal{"yubin abc x.bmp", 1, "character 'a' at position 1"},
         Refusal{"yubin 263-0023", 2, "expected ADDRESS and FILE"},
         Refusal{"ean13 49012345678x x.bmp", 1, "character 'x' at position 12 is not a digit"},
         Refusal{"ean13 49012345678 x.bmp", 1, "got 11 characters"},
         Refusal{"ean13 4901234567894 x.bmp", 1, "got 13 characters"},
         Refusal{"ean13 490123456789 no-such-folder/x.bmp", 1, "cannot write file"},
-        Refusal{"ean13 490123456789 x.bmp --module-width 3", 1,
+        Refusal{"ean13 490123456789 x.bmp --module-width 3", 2,
                 "--module-width needs a whole number from 1 to 2, not '3'"},
-        Refusal{"ean13 490123456789 x.bmp --bar-height=0", 1, "--bar-height needs"},
-        Refusal{"ean13 490123456789 x.bmp --guard-extension -1", 1, "from 0 to 64"},
-        Refusal{"ean13 490123456789 x.bmp --bar-height", 1, "--bar-height needs"},
+        Refusal{"ean13 490123456789 x.bmp --bar-height=0", 2, "--bar-height needs"},
+        Refusal{"ean13 490123456789 x.bmp --guard-extension -1", 2, "from 0 to 64"},
+        Refusal{"ean13 490123456789 x.bmp --bar-height", 2, "option '--bar-height' needs a value"},
         Refusal{"ean13 490123456789 x.bmp --colour 3", 2, "unknown option '--colour'"},
         Refusal{"ean13 490123456789", 2, "expected DIGITS and FILE"}));
 

@@ -323,10 +323,10 @@ TEST_F(RenderTool, ABadCommandLineIsRefusedBeforeAnythingRuns) {
       {s + " --png " + png + " --page 2100", "--page needs"},
       {s + " --png " + png + " --duplex 2", "are for --printer"},
       {s + " --printer '' --dpi 300", "are for --png"},
-      {s + " --png " + png + " --colour", "unknown option --colour"},
+      {s + " --png " + png + " --colour", "unknown option '--colour'"},
       {s + " " + s + " --png " + png, "only one script"},
       {shellQuote(file("missing.qv")) + " --png " + png, "cannot read"},
-      {s + " --png", "--png needs a file name"},
+      {s + " --png", "option '--png' needs a value"},
       {s + " --png " + png + " --page 2000000x2000000 --dpi 100000", "--page needs"},
       {s + " --png " + png + " --page 99999x99999 --dpi 20000", "too large"},
   };
