@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Font matching through fontconfig, faces through cairo-ft, metrics through FreeType.
+// Font matching through fontconfig, faces opened through FreeType and drawn by cairo-ft.
 #include "text_fonts.h"
 
 #include <cairo-ft.h>
@@ -9,6 +9,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -155,13 +156,12 @@ FcPattern *matchPattern(const FontSpec &logical) {
   return matched;
 }
 
-void readMetrics(MatchedFont &font, FcPattern *matched, bool italic) {
+// Reads the metrics straight from the face, before any other thread can draw with it.
+void readMetrics(MatchedFont &font, FT_Face face, FcPattern *matched, bool italic) {
   FcBool scalable = FcTrue;
   FcPatternGetBool(matched, FC_SCALABLE, 0, &scalable);
   font.outline = scalable != FcFalse;
 
-  FT_Face face = cairo_ft_scaled_font_lock_face(font.probe);
-  if (!face) return;
   int em = face->units_per_EM > 0 ? face->units_per_EM : 1000;
   font.unitsPerEm = em;
   font.shearItalic = italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
@@ -209,13 +209,60 @@ void readMetrics(MatchedFont &font, FcPattern *matched, bool italic) {
   if (font.fixedPitch && xAdvance > 0) average = static_cast<int>(xAdvance);
   if (average <= 0) average = xAdvance > 0 ? static_cast<int>(xAdvance) : em / 2;
   font.averageWidth = average;
-  cairo_ft_scaled_font_unlock_face(font.probe);
+}
+
+// The layer opens every FreeType face itself, on a library of its own, and hands the
+// open face to Cairo.  Cairo's own faces made from fontconfig patterns share one FreeType
+// library and are closed and reopened behind the caller's back when more than a few font
+// files are in use, which races with other threads drawing with them.  A face given to
+// Cairo stays open until Cairo lets go of it, and Cairo serialises its glyph loading per
+// face; opening and closing faces on the shared library is serialised here.
+// Both live as long as the process, so that threads ending after main still close their
+// faces safely.
+std::mutex &libraryMutex = *new std::mutex;
+FT_Library library = nullptr;
+const cairo_user_data_key_t kFaceKey = {};
+std::atomic<unsigned long> lastFontId{0};
+
+void closeFace(void *face) { closeFontFile(static_cast<FT_Face>(face)); }
+
+// FreeType load flags from the rendering settings that fontconfig put in the match
+// (hinting, its style and the autohinter), as Cairo derives them from a pattern.
+int loadFlagsOf(FcPattern *matched) {
+  FcBool hinting = FcTrue, autohint = FcFalse;
+  int style = FC_HINT_SLIGHT;
+  FcPatternGetBool(matched, FC_HINTING, 0, &hinting);
+  FcPatternGetInteger(matched, FC_HINT_STYLE, 0, &style);
+  FcPatternGetBool(matched, FC_AUTOHINT, 0, &autohint);
+  int flags = FT_LOAD_DEFAULT;
+  if (!hinting || style == FC_HINT_NONE) flags |= FT_LOAD_NO_HINTING;
+  else if (style == FC_HINT_SLIGHT) flags |= FT_LOAD_TARGET_LIGHT;
+  if (autohint) flags |= FT_LOAD_FORCE_AUTOHINT;
+  return flags;
+}
+
+// A Cairo face that owns the FreeType face; null when the font file cannot be opened.
+cairo_font_face_t *cairoFaceFor(FT_Face face, int loadFlags, bool embolden) {
+  cairo_font_face_t *result = cairo_ft_font_face_create_for_ft_face(face, loadFlags);
+  if (cairo_font_face_set_user_data(result, &kFaceKey, face, closeFace) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(result);
+    closeFace(face);
+    return nullptr;
+  }
+  if (embolden) cairo_ft_font_face_set_synthesize(result, CAIRO_FT_SYNTHESIZE_BOLD);
+  return result;
 }
 
 std::shared_ptr<MatchedFont> createMatch(const FontSpec &logical) {
   auto font = std::make_shared<MatchedFont>();
   FcPattern *matched = matchPattern(logical);
-  if (matched) {
+  FcChar8 *file = nullptr;
+  if (matched && FcPatternGetString(matched, FC_FILE, 0, &file) == FcResultMatch && file) {
+    font->file = reinterpret_cast<const char *>(file);
+    FcPatternGetInteger(matched, FC_INDEX, 0, &font->faceIndex);
+  }
+  FT_Face face = font->file.empty() ? nullptr : openFontFile(font->file, font->faceIndex);
+  if (face) {
     int weight = logical.weight <= 0 ? FW_NORMAL : logical.weight;
     double matchedWeight = FC_WEIGHT_REGULAR;
     FcPatternGetDouble(matched, FC_WEIGHT, 0, &matchedWeight);
@@ -223,31 +270,27 @@ std::shared_ptr<MatchedFont> createMatch(const FontSpec &logical) {
     FcPatternGetBool(matched, FC_EMBOLDEN, 0, &embolden);
     // Bold asked for and the font has none: let FreeType embolden it (fontconfig's
     // own rule for this may be missing from the configuration).
-    if (weight >= 600 && matchedWeight < FC_WEIGHT_DEMIBOLD && !embolden)
-      FcPatternAddBool(matched, FC_EMBOLDEN, FcTrue);
-    // The slant of a font without an italic face is made here (readMetrics), the same
-    // with every Cairo version; a slant that fontconfig's rules put in the pattern goes.
-    FcPatternDel(matched, FC_MATRIX);
+    if (weight >= 600 && matchedWeight < FC_WEIGHT_DEMIBOLD) embolden = FcTrue;
     font->japanese = coversJapanese(matched);
     font->family = familyOf(matched);
     for (const char *mark : {"Serif", "Mincho", "Roman", "Times", "Bookman", "Century"})
       if (font->family.find(mark) != std::string::npos) font->serif = true;
-    font->face = cairo_ft_font_face_create_for_pattern(matched);
-  } else {
-    font->face = cairo_toy_font_face_create("", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    // The slant of a font without an italic face is made when drawing (shearItalic).
+    readMetrics(*font, face, matched, logical.italic != 0);
+    font->loadFlags = loadFlagsOf(matched);
+    font->embolden = embolden != FcFalse;
+    font->face = cairoFaceFor(face, font->loadFlags, font->embolden);
+    if (font->face) font->id = ++lastFontId;
   }
+  if (!font->face)
+    font->face = cairo_toy_font_face_create("", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  if (matched) FcPatternDestroy(matched);
   cairo_matrix_t size, identity;
   cairo_matrix_init_scale(&size, 100, 100);
   cairo_matrix_init_identity(&identity);
   cairo_font_options_t *options = cairo_font_options_create();
   font->probe = cairo_scaled_font_create(font->face, &size, &identity, options);
   cairo_font_options_destroy(options);
-  if (matched) {
-    if (cairo_scaled_font_status(font->probe) == CAIRO_STATUS_SUCCESS &&
-        cairo_scaled_font_get_type(font->probe) == CAIRO_FONT_TYPE_FT)
-      readMetrics(*font, matched, logical.italic != 0);
-    FcPatternDestroy(matched);
-  }
   return font;
 }
 
@@ -261,11 +304,30 @@ std::string cacheKey(const FontSpec &logical) {
 
 // Matches by request.  A program that asks for ever new faces would make it grow without
 // end, so it starts afresh past a limit; fonts still in use live on through their owners.
+// The cache lives as long as the process and is never destroyed, so that a thread still
+// drawing while the program exits finds it intact.
 constexpr size_t kCacheLimit = 256;
 std::mutex cacheMutex;
-std::map<std::string, std::shared_ptr<MatchedFont>> cache;
+std::map<std::string, std::shared_ptr<MatchedFont>> &cache =
+    *new std::map<std::string, std::shared_ptr<MatchedFont>>;
 
 }  // namespace
+
+FT_Face openFontFile(const std::string &file, int faceIndex) {
+  std::lock_guard<std::mutex> lock(libraryMutex);
+  if (!library && FT_Init_FreeType(&library) != 0) {
+    library = nullptr;
+    return nullptr;
+  }
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, file.c_str(), faceIndex, &face) != 0) return nullptr;
+  return face;
+}
+
+void closeFontFile(FT_Face face) {
+  std::lock_guard<std::mutex> lock(libraryMutex);
+  FT_Done_Face(face);
+}
 
 MatchedFont::~MatchedFont() {
   if (probe) cairo_scaled_font_destroy(probe);
@@ -324,12 +386,19 @@ FontInstance instantiateFont(const FontSpec &logical, int dpiY) {
   return instance;
 }
 
+// Through Cairo, which loads glyphs from the same face on other threads: it serialises
+// its own use of the face, while a face locked through cairo-ft is not kept locked.
 unsigned glyphIndex(const MatchedFont &font, unsigned long codePoint) {
   if (!font.probe || cairo_scaled_font_get_type(font.probe) != CAIRO_FONT_TYPE_FT) return 0;
-  FT_Face face = cairo_ft_scaled_font_lock_face(font.probe);
-  if (!face) return 0;
-  unsigned index = FT_Get_Char_Index(face, codePoint);
-  cairo_ft_scaled_font_unlock_face(font.probe);
+  if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint < 0xE000)) return 0;
+  std::string utf8 = codePointsToUtf8(std::u32string(1, static_cast<char32_t>(codePoint)));
+  cairo_glyph_t *glyphs = nullptr;
+  int count = 0;
+  cairo_status_t status = cairo_scaled_font_text_to_glyphs(
+      font.probe, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count, nullptr,
+      nullptr, nullptr);
+  unsigned index = status == CAIRO_STATUS_SUCCESS && count == 1 ? glyphs[0].index : 0;
+  if (glyphs) cairo_glyph_free(glyphs);
   return index;
 }
 

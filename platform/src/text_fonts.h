@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <memory>
 #include <string>
@@ -33,6 +35,13 @@ struct MatchedFont {
   bool outline = true;
   bool japanese = false;      // covers the Japanese repertoire
   bool shearItalic = false;   // italic asked for and neither the font nor fontconfig slant it
+
+  // Where the face comes from, for drawing threads that open a face of their own.
+  unsigned long id = 0;       // unique for the life of the process; 0 for no font file
+  std::string file;
+  int faceIndex = 0;
+  int loadFlags = 0;          // FreeType load flags from fontconfig's rendering settings
+  bool embolden = false;      // bold made from a regular face
 };
 
 // The font as it is drawn on one device: sizes in device pixels.
@@ -50,6 +59,11 @@ std::shared_ptr<const MatchedFont> matchFont(const FontSpec &logical);
 
 // The sizes for a font on a device of this vertical resolution.
 FontInstance instantiateFont(const FontSpec &logical, int dpiY);
+
+// A FreeType face of its own for the font file, for one thread's use; null when it cannot
+// be opened.  Opening and closing go through one FreeType library, one call at a time.
+FT_Face openFontFile(const std::string &file, int faceIndex);
+void closeFontFile(FT_Face face);
 
 // Glyph index of a code point in the font, 0 where the font has none.
 unsigned glyphIndex(const MatchedFont &font, unsigned long codePoint);
