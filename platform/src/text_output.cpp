@@ -12,6 +12,7 @@
 #include "gdi_objects.h"
 #include "text_codepage.h"
 #include "text_fonts.h"
+#include "text_glyph_images.h"
 #include "trace.h"
 
 namespace qpl {
@@ -100,7 +101,7 @@ void drawText(DeviceContext &dc, int x, int y, const std::u32string &points) {
     cairo_set_font_matrix(cr, &turned);
   }
   setColour(cr, dc.textColor);
-  cairo_show_glyphs(cr, glyphs, count);
+  if (!paintGlyphImages(cr, font, glyphs, count)) cairo_show_glyphs(cr, glyphs, count);
   cairo_glyph_free(glyphs);
 
   double scale = em / font.unitsPerEm;
