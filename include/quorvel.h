@@ -19,7 +19,13 @@
 #include <windows.h>
 #define QUORVEL_CALL __cdecl
 #else
-#include "quorvel_platform.h"
+/* The device-context handle, opaque.  This header needs nothing else from the Linux
+ * layer: programs that only make barcodes include it alone, and programs that draw
+ * include quorvel_platform.h as well (before or after), which declares the same type. */
+#ifndef QUORVEL_HDC_DEFINED
+#define QUORVEL_HDC_DEFINED
+typedef struct HDC__ *HDC;
+#endif
 #define QUORVEL_CALL
 #endif
 

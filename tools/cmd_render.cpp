@@ -14,6 +14,7 @@
 #include "command_registry.h"
 #include "picture_output.h"
 #include "quorvel.h"
+#include "quorvel_platform.h"
 #include "render_script.h"
 
 namespace {

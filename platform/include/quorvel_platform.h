@@ -47,7 +47,11 @@ typedef size_t SIZE_T;
 
 typedef void *HANDLE;
 typedef void *HGDIOBJ;
+/* quorvel.h declares the same handle type for callers that only need the library. */
+#ifndef QUORVEL_HDC_DEFINED
+#define QUORVEL_HDC_DEFINED
 typedef struct HDC__ *HDC;
+#endif
 typedef struct HPEN__ *HPEN;
 typedef struct HBRUSH__ *HBRUSH;
 typedef struct HFONT__ *HFONT;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "quorvel.h"
+#include "quorvel_platform.h"
 #include "test_files.h"
 
 namespace {

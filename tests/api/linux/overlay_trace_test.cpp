@@ -13,6 +13,7 @@
 
 #include "bmp_builder.h"
 #include "quorvel.h"
+#include "quorvel_platform.h"
 #include "test_files.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "quorvel.h"
+#include "quorvel_platform.h"
 #include "test_files.h"
 
 namespace printjob_testing {

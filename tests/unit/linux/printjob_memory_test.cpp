@@ -9,6 +9,7 @@
 
 #include "printjob/print_job_memory.h"
 #include "quorvel.h"
+#include "quorvel_platform.h"
 #include "test_files.h"
 
 namespace {
