@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bmp_builder.h"
+#include "quorvel_export_list.h"
 #include "test_files.h"
 
 extern "C" int qvCallCdecl(const void *function, int count, const int *arguments,
@@ -19,17 +21,9 @@ extern "C" int qvCallCdecl(const void *function, int count, const int *arguments
 
 namespace {
 
-struct Export {
-  const char *name;
-  int argumentCount;
-};
-
-// Ordinal order, from 1.
-const Export kExports[] = {
-    {"barcode01", 5},    {"createdc01", 5},  {"overlaybmp", 6},   {"overlaycircle", 9},
-    {"overlayline", 9},  {"overlaypie", 14}, {"overlayrect", 12}, {"overlayrrect", 11},
-    {"overlaytext", 17}, {"overlaytextu", 17}, {"startdoc01", 2}, {"yubar00", 2},
-    {"yubar01", 2},      {"barcode02", 6},   {"overlaybmp02", 7}, {"yubar02", 3}};
+using quorvel_exports::Export;
+// Every export in ordinal order, from the .def file (the build makes this table).
+const auto &kExports = quorvel_exports::kLibrary;
 constexpr int kExportCount = sizeof kExports / sizeof kExports[0];
 
 class LoadedModule : public ::testing::Test {
@@ -51,6 +45,7 @@ class LoadedModule : public ::testing::Test {
 TEST_F(LoadedModule, EveryNameResolvesAtItsOrdinal) {
   int ordinal = 1;
   for (const Export &e : kExports) {
+    ASSERT_EQ(e.ordinal, ordinal) << "the ordinals run on from 1 without a gap";
     FARPROC named = byName(e.name);
     EXPECT_NE(named, nullptr) << e.name;
     EXPECT_EQ(byOrdinal(ordinal), named) << e.name << " is not ordinal " << ordinal;
@@ -110,39 +105,49 @@ TEST_F(LoadedModule, CallerRemovesExactlyTheDocumentedArguments) {
   const std::vector<unsigned char> picture =
       testing_support::makeMonoBmp(16, 4, [](int x, int) { return x % 3 == 0; });
 
-  const std::vector<std::vector<int>> arguments = {
-      {text("490123456789"), 1, 10, 3, text(bmp.c_str())},
-      {text("no such printer here"), 9, 1, 1, 0},
-      {hdc, 10, 10, 100, 100, text("missing-file.bmp")},
-      {hdc, 10, 10, 100, 100, 0, 0, 0, 30},
-      {hdc, 10, 10, 100, 100, 0, 0, 0, 30},
-      {hdc, 10, 10, 100, 100, 255, 0, 0, 0, 900, 0, 0, 0, 30},
-      {hdc, 10, 10, 100, 100, 255, 255, 0, 0, 0, 0, 30},
-      {hdc, 10, 10, 100, 100, 20, 20, 0, 0, 0, 30},
-      {hdc, 10, 10, text("abc"), 0, 0, 0, text("Arial"), 100, 0, 0, 0, 0, 0, 0, 0, 0},
-      {hdc, 10, 10, text("abc"), 0, 0, 0, text("Arial"), 100, 0, 0, 0, 0, 0, 0, 0, 0},
-      {hdc, text("stack check")},
-      {text("263-0023"), text(code)},
-      {text("263-0023"), text(yubin.c_str())},
-      {text("490123456789"), 1, 10, 3, text(ean13.data()), static_cast<int>(ean13.size())},
-      {hdc, 10, 10, 100, 100, text(picture.data()), static_cast<int>(picture.size())},
-      {text("263-0023"), text(customer.data()), static_cast<int>(customer.size())}};
+  // Arguments that make each call do its work; an export without an entry here is called
+  // with zeros (null pointers and a null device context), which it must refuse cleanly.
+  const std::map<std::string, std::vector<int>> arguments = {
+      {"barcode01", {text("490123456789"), 1, 10, 3, text(bmp.c_str())}},
+      {"createdc01", {text("no such printer here"), 9, 1, 1, 0}},
+      {"overlaybmp", {hdc, 10, 10, 100, 100, text("missing-file.bmp")}},
+      {"overlaycircle", {hdc, 10, 10, 100, 100, 0, 0, 0, 30}},
+      {"overlayline", {hdc, 10, 10, 100, 100, 0, 0, 0, 30}},
+      {"overlaypie", {hdc, 10, 10, 100, 100, 255, 0, 0, 0, 900, 0, 0, 0, 30}},
+      {"overlayrect", {hdc, 10, 10, 100, 100, 255, 255, 0, 0, 0, 0, 30}},
+      {"overlayrrect", {hdc, 10, 10, 100, 100, 20, 20, 0, 0, 0, 30}},
+      {"overlaytext",
+       {hdc, 10, 10, text("abc"), 0, 0, 0, text("Arial"), 100, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"overlaytextu",
+       {hdc, 10, 10, text("abc"), 0, 0, 0, text("Arial"), 100, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"startdoc01", {hdc, text("stack check")}},
+      {"yubar00", {text("263-0023"), text(code)}},
+      {"yubar01", {text("263-0023"), text(yubin.c_str())}},
+      {"barcode02",
+       {text("490123456789"), 1, 10, 3, text(ean13.data()), static_cast<int>(ean13.size())}},
+      {"overlaybmp02",
+       {hdc, 10, 10, 100, 100, text(picture.data()), static_cast<int>(picture.size())}},
+      {"yubar02", {text("263-0023"), text(customer.data()), static_cast<int>(customer.size())}}};
   // What each call returns, where the result says that the arguments arrived in order.
   const std::vector<std::pair<const char *, int>> results = {
       {"barcode01", 4}, {"yubar01", 0}, {"barcode02", 4}, {"yubar02", 0}};
 
-  ASSERT_EQ(arguments.size(), sizeof kExports / sizeof kExports[0]);
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const Export &e = kExports[i];
-    ASSERT_EQ(static_cast<int>(arguments[i].size()), e.argumentCount) << e.name;
+  for (const Export &e : kExports) {
+    const auto given = arguments.find(e.name);
+    const std::vector<int> values =
+        given != arguments.end() ? given->second : std::vector<int>(e.argumentCount, 0);
+    ASSERT_EQ(static_cast<int>(values.size()), e.argumentCount) << e.name;
     FARPROC function = byName(e.name);
     ASSERT_NE(function, nullptr) << e.name;
     int delta = 12345;
     const int result = qvCallCdecl(reinterpret_cast<const void *>(function), e.argumentCount,
-                                   arguments[i].data(), &delta);
+                                   values.data(), &delta);
     EXPECT_EQ(delta, 0) << e.name << " moved the caller's stack by " << delta << " bytes";
-    for (const auto &expected : results)
-      if (std::string(expected.first) == e.name) EXPECT_EQ(result, expected.second) << e.name;
+    for (const auto &expected : results) {
+      if (std::string(expected.first) == e.name) {
+        EXPECT_EQ(result, expected.second) << e.name;
+      }
+    }
   }
   EXPECT_STREQ(code, "263-0023dddddddddddde");
   // The pictures in memory are the files' bytes, followed by what the buffers held.
