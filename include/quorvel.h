@@ -11,6 +11,19 @@
  * give their negative result); with a buffer smaller than that they return -1 and leave
  * the buffer untouched.  overlaybmp02 draws such a file image, or any BMP file held in
  * memory, as overlaybmp draws a file.
+ *
+ * Customer barcode data from an address: the yubardata functions turn a postal code and
+ * an address into the data string that yubar00, yubar01 and yubar02 take (the 7 postal
+ * digits and the address number, at most 20 characters), by the Japan Post rules.  The
+ * forms ending in u take UTF-8 text, the others code page 932.  Results:
+ *    0 or more  made; the number of address-number characters that did not fit
+ *   -1          data is null, or dataSize is too small for the data and its terminator
+ *               (QUORVEL_ADDRESS_DATA_SIZE bytes always suffice)
+ *   -2          the postal code is not 7 digits, with or without a hyphen after the third
+ *   -3          a text is null or not valid UTF-8 / code page 932
+ *   -4          nothing for the barcode in a part B that is not empty
+ *   -5          the town area name is empty, longer than 200 characters or not found
+ * On every failure data holds the empty string (when dataSize is at least 1).
  */
 #ifndef QUORVEL_H
 #define QUORVEL_H
@@ -112,6 +125,21 @@ QUORVEL_API int QUORVEL_CALL yubar01(const char *address, const char *fileName);
 /* The same picture into buffer (bufferSize bytes): 0, -1 (too long or buffer too small), -2,
  * -3; with a null buffer the size the picture needs (1070 bytes). */
 QUORVEL_API int QUORVEL_CALL yubar02(const char *address, unsigned char *buffer, int bufferSize);
+
+#define QUORVEL_ADDRESS_DATA_SIZE 21
+
+/* Data from the postal code and part B, the address after its town area name (empty for
+ * the postal code alone, as for a large-business code). */
+QUORVEL_API int QUORVEL_CALL yubardata01(const char *postalCode, const char *addressPartB,
+                                         char *data, int dataSize);
+QUORVEL_API int QUORVEL_CALL yubardata01u(const char *postalCode, const char *addressPartB,
+                                          char *data, int dataSize);
+
+/* Data from the postal code and a full address, cut after townName, its town area name. */
+QUORVEL_API int QUORVEL_CALL yubardata02(const char *postalCode, const char *fullAddress,
+                                         const char *townName, char *data, int dataSize);
+QUORVEL_API int QUORVEL_CALL yubardata02u(const char *postalCode, const char *fullAddress,
+                                          const char *townName, char *data, int dataSize);
 
 #ifdef __cplusplus
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Compares the barcode sample files written by the native tests with those written by
-# the DLL under Wine, file by file.
+# Compares the barcode sample files (pictures, and the address data as text) written by
+# the native tests with those written by the DLL under Wine, file by file.
 # usage: tests/compare-barcode-samples.sh NATIVE_BUILD_DIR WIN32_BUILD_DIR
 set -u
 if [ $# -ne 2 ]; then
@@ -13,12 +13,12 @@ win32=$2/test-output/win32/samples
 passed=0
 failed=0
 for dir in "$native" "$win32"; do
-  if ! compgen -G "$dir/*.bmp" >/dev/null; then
+  if ! compgen -G "$dir/*.bmp" >/dev/null || ! compgen -G "$dir/*.txt" >/dev/null; then
     echo "no sample files in $dir" >&2
     failed=$((failed + 1))
   fi
 done
-names=$( (cd "$native" 2>/dev/null && ls -- *.bmp 2>/dev/null; cd "$win32" 2>/dev/null && ls -- *.bmp 2>/dev/null) | sort -u)
+names=$( (cd "$native" 2>/dev/null && ls -- *.bmp *.txt 2>/dev/null; cd "$win32" 2>/dev/null && ls -- *.bmp *.txt 2>/dev/null) | sort -u)
 for name in $names; do
   if [ ! -f "$native/$name" ]; then
     echo "missing in native set: $name" >&2

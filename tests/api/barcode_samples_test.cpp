@@ -6,8 +6,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 
+#include "address_examples.h"
+#include "code_page_932.h"
 #include "quorvel.h"
 #include "test_files.h"
 
@@ -17,8 +20,8 @@
 
 namespace {
 
-std::string samplePath(const std::string &name) {
-  const std::string path = testing_support::outputPath("samples/" + name + ".bmp");
+std::string samplePath(const std::string &name, const char *extension = ".bmp") {
+  const std::string path = testing_support::outputPath("samples/" + name + extension);
   const std::string folder = path.substr(0, path.rfind('/'));
 #ifdef _WIN32
   _mkdir(folder.c_str());
@@ -69,6 +72,34 @@ TEST(BarcodeSamples, WriteTheComparisonSet) {
                         samplePath(s.name).c_str()),
               s.check)
         << s.name;
+}
+
+// The data of every worked example and rule case, from UTF-8 and from code page 932 text,
+// one line each: name, form, result, data.
+TEST(BarcodeSamples, WriteTheAddressDataSet) {
+  std::FILE *out = std::fopen(samplePath("address-data", ".txt").c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  auto line = [out](const char *name, const char *form, int result, const char *data) {
+    std::fprintf(out, "%s %s %d %s\n", name, form, result, data);
+  };
+  char data[QUORVEL_ADDRESS_DATA_SIZE];
+  for (const address_examples::Example &e : address_examples::kWorkedExamples) {
+    const int u = e.town ? yubardata02u(e.postal, e.address, e.town, data, sizeof data)
+                         : yubardata01u(e.postal, e.address, data, sizeof data);
+    line(e.name, "utf8", u, data);
+    const std::string postal = testing_support::utf8ToCodePage932(e.postal);
+    const std::string address = testing_support::utf8ToCodePage932(e.address);
+    const std::string town = e.town ? testing_support::utf8ToCodePage932(e.town) : "";
+    const int a = e.town ? yubardata02(postal.c_str(), address.c_str(), town.c_str(), data, sizeof data)
+                         : yubardata01(postal.c_str(), address.c_str(), data, sizeof data);
+    line(e.name, "cp932", a, data);
+  }
+  for (const address_examples::RuleCase &c : address_examples::kRuleCases) {
+    line(c.name, "utf8", yubardata01u("1000001", c.address, data, sizeof data), data);
+    const std::string text = testing_support::utf8ToCodePage932(c.address);
+    if (!text.empty()) line(c.name, "cp932", yubardata01("1000001", text.c_str(), data, sizeof data), data);
+  }
+  EXPECT_EQ(std::fclose(out), 0);
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ typedef int (QUORVEL_CALL *BarcodeBuffer)(const char *, int, int, int, unsigned 
 typedef void (QUORVEL_CALL *MemoryBitmapOverlay)(HDC, int, int, int, int, const unsigned char *,
                                                  int);
 typedef int (QUORVEL_CALL *PictureBuffer)(const char *, unsigned char *, int);
+typedef int (QUORVEL_CALL *DataFromPartB)(const char *, const char *, char *, int);
+typedef int (QUORVEL_CALL *DataFromFullAddress)(const char *, const char *, const char *, char *,
+                                                int);
 
 /* Each initialiser only compiles when the declaration has exactly this type. */
 static const struct {
@@ -46,12 +49,14 @@ static const struct {
   BarcodeBuffer barcode02;
   MemoryBitmapOverlay overlaybmp02;
   PictureBuffer yubar02;
+  DataFromPartB yubardata01, yubardata01u;
+  DataFromFullAddress yubardata02, yubardata02u;
 } exportsSeenFromC = {barcode01,    createdc01,  overlaybmp,   overlaycircle, overlayline,
                       overlaypie,   overlayrect, overlayrrect, overlaytext,   overlaytextu,
                       startdoc01,   yubar00,     yubar01,      barcode02,     overlaybmp02,
-                      yubar02};
+                      yubar02,      yubardata01, yubardata01u, yubardata02,   yubardata02u};
 
 int quorvelPublicHeaderIsC(void) {
-  return sizeof exportsSeenFromC == 16 * sizeof(void (*)(void)) &&
+  return sizeof exportsSeenFromC == 20 * sizeof(void (*)(void)) &&
          exportsSeenFromC.yubar00 == yubar00;
 }

@@ -104,6 +104,11 @@ TEST_F(LoadedModule, CallerRemovesExactlyTheDocumentedArguments) {
   std::vector<unsigned char> ean13(400, 0xEE), customer(1100, 0xEE);
   const std::vector<unsigned char> picture =
       testing_support::makeMonoBmp(16, 4, [](int x, int) { return x % 3 == 0; });
+  // 緑町 in code page 932 and in UTF-8.
+  const char midoriAnsi[] = "\x97\xCE\x92\xAC", midoriUtf8[] = "\xE7\xB7\x91\xE7\x94\xBA";
+  const std::string fullAnsi = std::string(midoriAnsi) + "3-1-1 B101";
+  const std::string fullUtf8 = std::string(midoriUtf8) + "3-1-1 B101";
+  char data[4][32] = {};
 
   // Arguments that make each call do its work; an export without an entry here is called
   // with zeros (null pointers and a null device context), which it must refuse cleanly.
@@ -127,10 +132,16 @@ TEST_F(LoadedModule, CallerRemovesExactlyTheDocumentedArguments) {
        {text("490123456789"), 1, 10, 3, text(ean13.data()), static_cast<int>(ean13.size())}},
       {"overlaybmp02",
        {hdc, 10, 10, 100, 100, text(picture.data()), static_cast<int>(picture.size())}},
-      {"yubar02", {text("263-0023"), text(customer.data()), static_cast<int>(customer.size())}}};
+      {"yubar02", {text("263-0023"), text(customer.data()), static_cast<int>(customer.size())}},
+      {"yubardata01", {text("2630023"), text("3-1-1"), text(data[0]), 32}},
+      {"yubardata01u", {text("263-0023"), text("3-1-1 B101"), text(data[1]), 32}},
+      {"yubardata02", {text("2630023"), text(fullAnsi.c_str()), text(midoriAnsi), text(data[2]), 32}},
+      {"yubardata02u",
+       {text("2630023"), text(fullUtf8.c_str()), text(midoriUtf8), text(data[3]), 32}}};
   // What each call returns, where the result says that the arguments arrived in order.
   const std::vector<std::pair<const char *, int>> results = {
-      {"barcode01", 4}, {"yubar01", 0}, {"barcode02", 4}, {"yubar02", 0}};
+      {"barcode01", 4},   {"yubar01", 0},      {"barcode02", 4},   {"yubar02", 0},
+      {"yubardata01", 0}, {"yubardata01u", 0}, {"yubardata02", 0}, {"yubardata02u", 0}};
 
   for (const Export &e : kExports) {
     const auto given = arguments.find(e.name);
@@ -150,6 +161,8 @@ TEST_F(LoadedModule, CallerRemovesExactlyTheDocumentedArguments) {
     }
   }
   EXPECT_STREQ(code, "263-0023dddddddddddde");
+  EXPECT_STREQ(data[0], "26300233-1-1");
+  for (int i = 1; i < 4; ++i) EXPECT_STREQ(data[i], "26300233-1-1B101") << i;
   // The pictures in memory are the files' bytes, followed by what the buffers held.
   const std::vector<unsigned char> ean13File = testing_support::readFile(bmp);
   const std::vector<unsigned char> customerFile = testing_support::readFile(yubin);
