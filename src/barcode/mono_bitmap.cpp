@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/regular_file.h"
+
 namespace quorvel {
 namespace {
 
@@ -72,7 +74,7 @@ int monoBitmapSave(MonoBitmap *image, const char *fileName) {
     monoBitmapRelease(image);
     return -1;
   }
-  std::FILE *file = std::fopen(fileName, "wb");
+  std::FILE *file = openRegularFileForWriting(fileName);
   if (!file) {
     monoBitmapRelease(image);
     return -1;

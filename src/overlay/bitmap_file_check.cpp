@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "overlay/bitmap_file_check.h"
 
+#include <algorithm>
+
 namespace quorvel {
 namespace {
 
@@ -17,22 +19,23 @@ uint16_t readU16(const unsigned char *p) {
 
 }  // namespace
 
-BitmapFileLayout bitmapFileCheck(const unsigned char *block, size_t size) {
+BitmapFileLayout bitmapFileHead(const unsigned char *head, size_t headSize, uint64_t fileSize) {
   BitmapFileLayout layout;
-  // Everything below is counted in 64 bits and compared with what is left of the block,
-  // so that no sum or product can wrap on a 32-bit size_t.
-  const uint64_t total = size;
-  if (!block || total < kFileHeaderSize + 4) return layout;
+  // Everything below is counted in 64 bits and compared with the file's size, so that no
+  // sum or product can wrap on a 32-bit size_t.
+  const uint64_t total = fileSize;
+  if (!head || headSize < kBitmapHeadSize || total < kBitmapHeadSize) return layout;
+  if (head[0] != 'B' || head[1] != 'M') return layout;
 
-  const uint32_t headerSize = readU32(block + kFileHeaderSize);
+  const uint32_t headerSize = readU32(head + kFileHeaderSize);
   if (headerSize != 40 && headerSize != 108 && headerSize != 124) return layout;
   if (total < kFileHeaderSize + headerSize) return layout;
 
-  const int32_t width = static_cast<int32_t>(readU32(block + 18));
-  const int32_t height = static_cast<int32_t>(readU32(block + 22));
-  const uint16_t bitCount = readU16(block + 28);
-  const uint32_t compression = readU32(block + 30);
-  const uint32_t coloursUsed = readU32(block + 46);
+  const int32_t width = static_cast<int32_t>(readU32(head + 18));
+  const int32_t height = static_cast<int32_t>(readU32(head + 22));
+  const uint16_t bitCount = readU16(head + 28);
+  const uint32_t compression = readU32(head + 30);
+  const uint32_t coloursUsed = readU32(head + 46);
 
   if (compression != 0) return layout;
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
@@ -44,7 +47,7 @@ BitmapFileLayout bitmapFileCheck(const unsigned char *block, size_t size) {
   const uint64_t tableEnd = kFileHeaderSize + uint64_t{headerSize} + colours * 4;
   if (tableEnd > total) return layout;
 
-  const uint32_t pixelOffset = readU32(block + 10);
+  const uint32_t pixelOffset = readU32(head + 10);
   if (pixelOffset >= total) return layout;
   const uint64_t rowBits = static_cast<uint64_t>(width) * bitCount;  // below 2^37
   const uint64_t stride = ((rowBits + 31) / 32) * 4;
@@ -52,12 +55,18 @@ BitmapFileLayout bitmapFileCheck(const unsigned char *block, size_t size) {
                                    : static_cast<uint64_t>(height);
   const uint64_t room = total - pixelOffset;
   if (stride > room || rows > room / stride) return layout;
+  if (stride * rows > kMaxBitmapPixelBytes) return layout;
 
   layout.usable = true;
   layout.pixelOffset = pixelOffset;
   layout.width = width;
   layout.height = height;
+  layout.extent = std::max(tableEnd, uint64_t{pixelOffset} + stride * rows);
   return layout;
+}
+
+BitmapFileLayout bitmapFileCheck(const unsigned char *block, size_t size) {
+  return bitmapFileHead(block, size, size);
 }
 
 }  // namespace quorvel

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/regular_file.h"
 #include "overlay/bitmap_file_check.h"
 #include "overlay/overlay_setup.h"
 #include "overlay/page_units.h"
@@ -38,26 +39,22 @@ extern "C" QUORVEL_API void QUORVEL_CALL overlaybmp(HDC hdc, int top, int left, 
   const int rx = GetDeviceCaps(hdc, LOGPIXELSX);
   const int ry = GetDeviceCaps(hdc, LOGPIXELSY);
 
-  FILE *file = std::fopen(fileName, "rb");
+  uint64_t fileSize = 0;
+  std::FILE *file = quorvel::openRegularFileForReading(fileName, &fileSize);
   if (!file) return;
 
-  // A stream that does not even give the file header and the information header's size
-  // is no bitmap; this also keeps a folder (which some systems open as a stream with an
-  // absurd size) from reaching the allocation below.
-  unsigned char probe[18];
-  if (std::fread(probe, 1, sizeof probe, file) != sizeof probe) {
+  // The headers first: only a file whose headers describe a picture that the file can
+  // hold is read, and only as far as the picture goes.
+  unsigned char head[quorvel::kBitmapHeadSize];
+  const quorvel::BitmapFileLayout layout =
+      std::fread(head, 1, sizeof head, file) == sizeof head
+          ? quorvel::bitmapFileHead(head, sizeof head, fileSize)
+          : quorvel::BitmapFileLayout();
+  if (!layout.usable || layout.extent > static_cast<size_t>(-1) - 16) {
     std::fclose(file);
     return;
   }
-
-  long fileSize = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) fileSize = std::ftell(file);
-  if (fileSize <= 0 || std::fseek(file, 0, SEEK_SET) != 0 ||
-      static_cast<unsigned long>(fileSize) > static_cast<size_t>(-1) - 16) {
-    std::fclose(file);
-    return;
-  }
-  const size_t size = static_cast<size_t>(fileSize);
+  const size_t size = static_cast<size_t>(layout.extent);
 
   // Two bytes of lead put the information header (file byte 14) on a 4-byte boundary.
   unsigned char *raw = static_cast<unsigned char *>(std::malloc(size + 2));
@@ -66,9 +63,9 @@ extern "C" QUORVEL_API void QUORVEL_CALL overlaybmp(HDC hdc, int top, int left, 
     return;
   }
   unsigned char *block = raw + 2;
-  // One read of at most the size asked for; a file that shrank since gives fewer bytes
-  // and is not drawn, one that grew is read no further than the block.
-  const size_t got = std::fread(block, 1, size, file);
+  std::memcpy(block, head, sizeof head);
+  // The rest in one read; a file that shrank since gives fewer bytes and is not drawn.
+  const size_t got = sizeof head + std::fread(block + sizeof head, 1, size - sizeof head, file);
   std::fclose(file);
 
   if (got == size) quorvel::overlayBitmapBlock(hdc, rx, ry, top, left, bottom, right, block, size);

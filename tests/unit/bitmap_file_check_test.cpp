@@ -42,6 +42,7 @@ TEST(BitmapFileCheck, AcceptsOtherUncompressedDepthsAndHeaders) {
   Bytes rgb = makeRgbBmp(3, 5, [](int, int) { return 0x123456u; });
   // 8 bits with biClrUsed 0: a full 256-entry table must follow the header.
   Bytes eight(14 + 40 + 256 * 4 + 4 * 2, 0);
+  eight[0] = 'B', eight[1] = 'M';
   putU32(eight, 10, 14 + 40 + 1024);
   putU32(eight, 14, 40);
   putU32(eight, 18, 3);
@@ -50,6 +51,7 @@ TEST(BitmapFileCheck, AcceptsOtherUncompressedDepthsAndHeaders) {
   putU16(eight, 28, 8);
   // 32 bits with a 124-byte header.
   Bytes v5(14 + 124 + 2 * 2 * 4, 0);
+  v5[0] = 'B', v5[1] = 'M';
   putU32(v5, 10, 14 + 124);
   putU32(v5, 14, 124);
   putU32(v5, 18, 2);
@@ -85,6 +87,7 @@ TEST(BitmapFileCheck, RefusesFilesThatDoNotHoldWhatTheHeaderDescribes) {
   cases.push_back({"cut inside the information header", Bytes(good.begin(), good.begin() + 40)});
   cases.push_back({"cut inside the palette", Bytes(good.begin(), good.begin() + 58)});
   cases.push_back({"last row one byte short", Bytes(good.begin(), good.end() - 1)});
+  spoil("no BM signature", [](Bytes &b) { b[0] = 'M', b[1] = 'B'; });
   spoil("pixel offset past the end", [](Bytes &b) { putU32(b, 10, 5000); });
   spoil("pixel offset so that the rows overrun", [](Bytes &b) { putU32(b, 10, 63); });
   spoil("pixel offset near 4 GiB", [](Bytes &b) { putU32(b, 10, 0xFFFFFFF0u); });
@@ -114,6 +117,7 @@ TEST(BitmapFileCheck, RefusesFilesThatDoNotHoldWhatTheHeaderDescribes) {
 TEST(BitmapFileCheck, ColourCountZeroMeansTheFullTableForEightBits) {
   // An 8-bit picture whose table is cut short: 2 entries present, 256 implied.
   Bytes b(14 + 40 + 8 + 4, 0);
+  b[0] = 'B', b[1] = 'M';
   putU32(b, 10, 14 + 40 + 8);
   putU32(b, 14, 40);
   putU32(b, 18, 1);
@@ -122,6 +126,42 @@ TEST(BitmapFileCheck, ColourCountZeroMeansTheFullTableForEightBits) {
   EXPECT_FALSE(check(b).usable);
   putU32(b, 46, 2);  // the two entries it has
   EXPECT_TRUE(check(b).usable);
+}
+
+// Only the headers are needed to know how much of a file the picture takes, so a reader
+// allocates that much and no more; the file's size bounds it, and so does a limit of 1 GiB
+// of pixels for files that are really that large.
+TEST(BitmapFileHead, TellsFromTheHeadersAloneHowMuchOfTheFileThePictureTakes) {
+  const Bytes good = barcodeLikeFile();
+  const Bytes head(good.begin(), good.begin() + quorvel::kBitmapHeadSize);
+  struct Case {
+    const char *what;
+    uint32_t width, height;
+    uint16_t bits;
+    uint64_t fileSize;
+    uint64_t extent;  // 0: refused
+  };
+  const uint64_t huge = uint64_t{8} << 30;  // an 8 GiB file
+  const Case cases[] = {
+      {"the file itself", 282, 28, 1, good.size(), good.size()},
+      {"a small picture at the front of a huge file", 282, 28, 1, huge, good.size()},
+      {"one byte short of the rows", 282, 28, 1, good.size() - 1, 0},
+      {"32768 x 8192 at 32 bits: exactly 1 GiB of pixels", 32768, 8192, 32, huge,
+       62 + (uint64_t{1} << 30)},
+      {"one row more than 1 GiB of pixels", 32768, 8193, 32, huge, 0},
+      {"65535 x 65535 at 32 bits in a file that size", 65535, 65535, 32, huge * 4, 0},
+  };
+  for (const Case &c : cases) {
+    Bytes h = head;
+    putU32(h, 18, c.width);
+    putU32(h, 22, c.height);
+    putU16(h, 28, c.bits);
+    const auto layout = quorvel::bitmapFileHead(h.data(), h.size(), c.fileSize);
+    EXPECT_EQ(layout.usable, c.extent != 0) << c.what;
+    EXPECT_EQ(layout.extent, c.extent) << c.what;
+  }
+  EXPECT_FALSE(quorvel::bitmapFileHead(head.data(), head.size() - 1, good.size()).usable)
+      << "fewer bytes than the headers";
 }
 
 }  // namespace

@@ -182,7 +182,8 @@ TEST(ToolWriteFailure, SaysTheOperatingSystemsReason) {
   testing_support::writeFile(script, std::vector<unsigned char>(line.begin(), line.end()));
   const std::string notAFolder = shellQuote(script + "/page.png");
   const WriteFailure cases[] = {
-      {"yubin 263-0023 /dev/full", "cannot write file '/dev/full': No space left on device"},
+      // A device at the file name is no file to write a barcode into.
+      {"yubin 263-0023 /dev/full", "cannot write file '/dev/full': Invalid argument"},
       {"ean13 490123456789 " + shellQuote(outputPath("no-such-folder") + "/x.bmp"),
        ": No such file or directory"},
       {"yubin 263-0023 - >/dev/full", "cannot write to standard output: No space left on device"},
