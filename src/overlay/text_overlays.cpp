@@ -48,8 +48,9 @@ extern "C" QUORVEL_API int QUORVEL_CALL overlaytext(HDC hdc, int top, int left, 
   HGDIOBJ previousFont = SelectObject(hdc, font);
   SetTextColor(hdc, packColour(red, green, blue));
 
-  TextOutA(hdc, pageToDevice(left, rx), pageToDevice(top, ry), text,
-           static_cast<int>(std::strlen(text)));
+  // A null text is drawn as an empty one.
+  TextOutA(hdc, pageToDevice(left, rx), pageToDevice(top, ry), text ? text : "",
+           text ? static_cast<int>(std::strlen(text)) : 0);
 
   SelectObject(hdc, previousFont);
   return DeleteObject(font);
@@ -74,7 +75,8 @@ extern "C" QUORVEL_API void QUORVEL_CALL overlaytextu(HDC hdc, int top, int left
 
   // n code units including the terminating zero; the block holds one more, zero-filled,
   // so the converted text is terminated whatever the conversion writes.
-  const int needed = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  // A null text is drawn as an empty one.
+  const int needed = text ? MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0) : 0;
   WCHAR *wide = nullptr;
   if (needed > 0) {
     wide = static_cast<WCHAR *>(std::calloc(static_cast<size_t>(needed) + 1, sizeof(WCHAR)));
