@@ -14,13 +14,6 @@ namespace {
 
 using testing_support::WhitePage;
 
-bool pageIsWhite(const WhitePage &page) {
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x)
-      if (page.pixel(x, y) != 0xFFFFFF) return false;
-  return true;
-}
-
 TEST(BadBitmapFiles, DrawNothingAndLeaveThePageWhite) {
   for (const auto &bad : testing_support::badBitmapFiles()) {
     const std::string path = testing_support::outputPath(std::string("bad-") + bad.name + ".bmp");
@@ -28,7 +21,7 @@ TEST(BadBitmapFiles, DrawNothingAndLeaveThePageWhite) {
     WhitePage page(120, 80);
     ASSERT_NE(page.dc(), nullptr);
     overlaybmp(page.dc(), 0, 0, 200, 300, path.c_str());
-    EXPECT_TRUE(pageIsWhite(page)) << bad.name;
+    EXPECT_TRUE(page.isWhite()) << bad.name;
     EXPECT_EQ(GetStretchBltMode(page.dc()), COLORONCOLOR) << bad.name;
   }
 }
@@ -41,7 +34,7 @@ TEST(BadBitmapFiles, TheGoodFileTheyComeFromIsDrawn) {
       path, testing_support::makeMonoBmp(64, 16, [](int x, int) { return (x / 4) % 2 == 0; }));
   WhitePage page(120, 80);
   overlaybmp(page.dc(), 0, 0, 200, 300, path.c_str());
-  EXPECT_FALSE(pageIsWhite(page));
+  EXPECT_FALSE(page.isWhite());
   EXPECT_EQ(page.pixel(0, 0), 0u);
   EXPECT_EQ(page.pixel(10, 0), 0xFFFFFFu);
 }
@@ -56,7 +49,7 @@ TEST(BadBitmapFiles, AFolderNameDrawsNothing) {
   const std::string folder = testing_support::outputPath("");
   overlaybmp(page.dc(), 0, 0, 100, 100, folder.c_str());
   overlaybmp(page.dc(), 0, 0, 100, 100, ".");
-  EXPECT_TRUE(pageIsWhite(page));
+  EXPECT_TRUE(page.isWhite());
   EXPECT_EQ(GetStretchBltMode(page.dc()), COLORONCOLOR);
 }
 

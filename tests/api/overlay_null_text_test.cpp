@@ -10,13 +10,6 @@ namespace {
 
 using testing_support::WhitePage;
 
-bool pageIsWhite(const WhitePage &page) {
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x)
-      if (page.pixel(x, y) != 0xFFFFFF) return false;
-  return true;
-}
-
 TEST(NullText, DrawsNothingAndReleasesTheFont) {
   WhitePage page(200, 80);
   HGDIOBJ font = GetCurrentObject(page.dc(), OBJ_FONT);
@@ -25,12 +18,12 @@ TEST(NullText, DrawsNothingAndReleasesTheFont) {
             0)
       << "the call's font was deleted";
   overlaytextu(page.dc(), 10, 10, nullptr, 0, 0, 0, "MS Gothic", 12, 0, 0, 0, 1, 1, 1, 0, 0);
-  EXPECT_TRUE(pageIsWhite(page));
+  EXPECT_TRUE(page.isWhite());
   EXPECT_EQ(GetCurrentObject(page.dc(), OBJ_FONT), font);
   EXPECT_EQ(GetBkMode(page.dc()), TRANSPARENT);
   // The same device context still draws text afterwards.
   overlaytext(page.dc(), 10, 10, "A", 0, 0, 0, "MS Gothic", 12, 0, 0, 0, 0, 0, 0, 0, 0);
-  EXPECT_FALSE(pageIsWhite(page));
+  EXPECT_FALSE(page.isWhite());
 }
 
 }  // namespace

@@ -25,6 +25,13 @@ class WhitePage {
   int height() const { return height_; }
   // 0x00RRGGBB of the pixel at (x, y), y from the top; what has been drawn so far.
   uint32_t pixel(int x, int y) const;
+  // Whether nothing has been drawn on the page.
+  bool isWhite() const {
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x)
+        if (pixel(x, y) != 0xFFFFFF) return false;
+    return true;
+  }
 
  private:
   HDC dc_ = nullptr;

@@ -43,13 +43,6 @@ int inChild(const std::function<int()> &body, rlim_t addressSpace = 0) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
 }
 
-bool pageIsWhite(const WhitePage &page) {
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x)
-      if (page.pixel(x, y) != 0xFFFFFF) return false;
-  return true;
-}
-
 std::string freshFifo(const char *name) {
   const std::string path = testing_support::outputPath(name);
   unlink(path.c_str());
@@ -69,7 +62,7 @@ TEST(HostileFiles, FifosAtBarcodeAndBitmapNamesAreRefusedWithoutBlocking) {
       {"overlaybmp reading", [&] {
          WhitePage page(40, 40);
          overlaybmp(page.dc(), 0, 0, 100, 100, fifo.c_str());
-         return pageIsWhite(page) ? 0 : 1;
+         return page.isWhite() ? 0 : 1;
        }},
   };
   for (const Case &c : cases) EXPECT_EQ(inChild(c.call), 0) << c.what;
@@ -94,7 +87,7 @@ TEST(HostileFiles, DevicesAndFoldersAreNoBarcodeFiles) {
   EXPECT_EQ(barcode01("490123456789", 2, 60, 5, "/dev/zero"), -1);
   WhitePage page(40, 40);
   overlaybmp(page.dc(), 0, 0, 100, 100, "/dev/zero");
-  EXPECT_TRUE(pageIsWhite(page));
+  EXPECT_TRUE(page.isWhite());
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -138,7 +131,7 @@ TEST(HostileFiles, AHeaderPromisingMoreThanAGibibyteOfPixelsIsNotRead) {
       [&] {
         WhitePage page(40, 40);
         overlaybmp(page.dc(), 0, 0, 100, 100, path.c_str());
-        return pageIsWhite(page) ? 0 : 1;
+        return page.isWhite() ? 0 : 1;
       },
       rlim_t{512} << 20);
   unlink(path.c_str());
