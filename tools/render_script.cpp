@@ -414,10 +414,7 @@ bool parseLine(const std::string &line, const ParseOptions &options, const std::
     argument.number = token.number;
     argument.text = token.text;
     if (token.kind == ArgKind::String) {
-      // The text overlays' face name and overlaytext's text are ANSI strings.
-      bool ansi = std::strcmp(function->names[i], "faceName") == 0 ||
-                  (name == "overlaytext" && std::strcmp(function->names[i], "text") == 0);
-      if (ansi) {
+      if (isAnsiArgument(*function, i)) {
         std::string reason;
         if (!convertToCodePage(token.text, iconvName, options.codePage, argument.text, reason)) {
           error = where + " does not convert to code page " + std::to_string(options.codePage) +
@@ -436,6 +433,24 @@ bool parseLine(const std::string &line, const ParseOptions &options, const std::
 }
 
 }  // namespace
+
+bool isAnsiArgument(const FunctionInfo &function, size_t index) {
+  // The text overlays' face name and overlaytext's text are ANSI strings.
+  if (index >= function.names.size() || function.kinds[index] != ArgKind::String) return false;
+  return std::strcmp(function.names[index], "faceName") == 0 ||
+         (std::strcmp(function.name, "overlaytext") == 0 &&
+          std::strcmp(function.names[index], "text") == 0);
+}
+
+bool convertUtf8ToCodePage(const std::string &utf8, int codePage, std::string &out,
+                           std::string &reason) {
+  const std::string iconvName = iconvNameOfCodePage(codePage);
+  if (iconvName.empty()) {
+    reason = "code page " + std::to_string(codePage) + " is not available";
+    return false;
+  }
+  return convertToCodePage(utf8, iconvName, codePage, out, reason);
+}
 
 ParseResult parseScript(const std::string &text, const ParseOptions &options) {
   ParseResult result;

@@ -456,6 +456,27 @@ QPL_API int GetLiveGlobalBlockCount(void);
 /* The CUPS job number of the last document that EndDoc handed to CUPS (0: none). */
 QPL_API int GetLastCupsJob(void);
 
+/* ---- extension: documents of many pages ---- */
+
+/* A page that keeps what is drawn on it as vectors, to become one page of a document.  Its
+ * size is given in tenths of a millimetre; HORZRES and VERTRES answer it in pixels at the
+ * resolution, rounded to the nearest.  Each such page is independent of the others: pages
+ * may be made and drawn on different threads at once.  Delete it with DeleteDC. */
+QPL_API HDC CreateRecordedPageDC(int widthTenthsMm, int heightTenthsMm, int dpiX, int dpiY);
+/* A PDF document under construction; its bytes go to the writer as they are made. */
+typedef struct QPL_DOCUMENT QPL_DOCUMENT;
+/* Receives the next length bytes of the document; returns non-zero when they were stored. */
+typedef BOOL (*DocumentWriter)(void *context, const unsigned char *data, size_t length);
+/* Opens a PDF document.  title may be null; creationDate is "YYYY-MM-DDThh:mm:ssZ" or null
+ * for a document without a creation time, so that the same pages give the same bytes. */
+QPL_API QPL_DOCUMENT *OpenPdfDocument(DocumentWriter writer, void *context, const char *title,
+                                      const char *creationDate);
+/* Appends a recorded page as the document's next page, of the page's own size.  The page
+ * may be deleted afterwards.  Non-zero on success. */
+QPL_API BOOL AddDocumentPage(QPL_DOCUMENT *document, HDC recordedPage);
+/* Finishes the document and frees it; non-zero when every page and byte was written. */
+QPL_API BOOL CloseDocument(QPL_DOCUMENT *document);
+
 #ifdef __cplusplus
 }
 #endif

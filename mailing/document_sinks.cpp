@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: MIT
+#include "document_sinks.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace mailing {
+namespace {
+
+// Recorded pages keep vectors; their device pixels only set how finely positions in tenths
+// of a millimetre are turned into page coordinates.
+constexpr int kRecordingDpi = 1200;
+
+class PdfSink : public PageSink {
+ public:
+  PdfSink(std::string path, Layout layout, std::string title, std::string creationDate)
+      : path_(std::move(path)), layout_(std::move(layout)), title_(std::move(title)),
+        creationDate_(std::move(creationDate)) {}
+  ~PdfSink() override {
+    if (document_) CloseDocument(document_);
+    if (file_ && file_ != stdout) std::fclose(file_);
+  }
+
+  int maxThreads() const override { return INT_MAX; }
+
+  bool open(std::string &error) override {
+    file_ = path_ == "-" ? stdout : std::fopen(path_.c_str(), "wb");
+    if (!file_) {
+      error = "cannot write " + path_ + ": " + std::strerror(errno);
+      return false;
+    }
+    document_ = OpenPdfDocument(writeBytes, file_, title_.c_str(),
+                                creationDate_.empty() ? nullptr : creationDate_.c_str());
+    if (!document_) {
+      error = "cannot start the PDF document";
+      return false;
+    }
+    return true;
+  }
+
+  HDC startPage(long long, std::string &error) override {
+    HDC page = CreateRecordedPageDC(layout_.sheetWidth, layout_.sheetHeight, kRecordingDpi,
+                                    kRecordingDpi);
+    if (!page) error = "cannot make a page";
+    return page;
+  }
+
+  bool finishDrawing(long long, HDC, std::string &) override { return true; }
+  void discard(HDC hdc) override { DeleteDC(hdc); }
+
+  bool takeInOrder(long long page, HDC hdc, std::string &error) override {
+    const bool added = AddDocumentPage(document_, hdc);
+    DeleteDC(hdc);
+    if (!added) error = "cannot write page " + std::to_string(page) + " to " + path_;
+    return added;
+  }
+
+  bool close(std::string &error) override {
+    const bool finished = CloseDocument(document_);
+    document_ = nullptr;
+    bool ok = finished;
+    if (file_ == stdout) {
+      ok = std::fflush(stdout) == 0 && ok;
+    } else if (file_) {
+      ok = std::fclose(file_) == 0 && ok;
+    }
+    file_ = nullptr;
+    if (!ok) error = "cannot finish " + path_ + (errno ? std::string(": ") + std::strerror(errno) : "");
+    return ok;
+  }
+
+  void abandon() override {
+    if (document_) CloseDocument(document_);
+    document_ = nullptr;
+    if (file_ && file_ != stdout) std::fclose(file_);
+    file_ = nullptr;
+    if (path_ != "-") std::remove(path_.c_str());
+  }
+
+ private:
+  static BOOL writeBytes(void *context, const unsigned char *data, size_t length) {
+    return std::fwrite(data, 1, length, static_cast<FILE *>(context)) == length;
+  }
+
+  std::string path_;
+  Layout layout_;
+  std::string title_, creationDate_;
+  FILE *file_ = nullptr;
+  QPL_DOCUMENT *document_ = nullptr;
+};
+
+class PngSink : public PageSink {
+ public:
+  PngSink(std::string pattern, Layout layout, int dpi)
+      : pattern_(std::move(pattern)), layout_(std::move(layout)), dpi_(dpi) {}
+
+  int maxThreads() const override { return INT_MAX; }
+  bool open(std::string &) override { return true; }
+
+  HDC startPage(long long, std::string &error) override {
+    const int width = static_cast<int>(std::lround(layout_.sheetWidth * static_cast<double>(dpi_) / 254));
+    const int height = static_cast<int>(std::lround(layout_.sheetHeight * static_cast<double>(dpi_) / 254));
+    HDC page = CreatePageDC(width, height, dpi_, dpi_);
+    if (!page) error = "cannot make a page of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    return page;
+  }
+
+  bool finishDrawing(long long page, HDC hdc, std::string &error) override {
+    const std::string file = pattern_ == "-" ? "/dev/stdout" : pngFileName(pattern_, page);
+    const bool saved = SavePagePNG(hdc, file.c_str());
+    DeleteDC(hdc);
+    if (!saved) {
+      error = "cannot write " + (pattern_ == "-" ? std::string("the page to standard output") : file);
+      return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    written_.push_back(page);
+    return true;
+  }
+
+  void discard(HDC) override {}  // the page was saved and deleted already
+  bool takeInOrder(long long, HDC, std::string &) override { return true; }
+  bool close(std::string &) override { return true; }
+
+  void abandon() override {
+    if (pattern_ == "-") return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (long long page : written_) std::remove(pngFileName(pattern_, page).c_str());
+    written_.clear();
+  }
+
+ private:
+  std::string pattern_;
+  Layout layout_;
+  int dpi_;
+  std::mutex mutex_;
+  std::vector<long long> written_;
+};
+
+class PrinterSink : public PageSink {
+ public:
+  PrinterSink(std::string printer, Layout layout, std::string documentName)
+      : printer_(std::move(printer)), layout_(std::move(layout)), document_(std::move(documentName)) {}
+  ~PrinterSink() override { abandon(); }
+
+  // One printer device context takes one page at a time.
+  int maxThreads() const override { return 1; }
+
+  bool open(std::string &error) override {
+    const char *shown = printer_.empty() ? "the default printer" : printer_.c_str();
+    constexpr int kPortrait = 1, kSimplex = 1;
+    hdc_ = createdc01(printer_.c_str(), layout_.paperCode, kPortrait, kSimplex, 0);
+    if (!hdc_) {
+      error = std::string("no device context for ") + shown +
+              " (no such printer, no default printer, or the driver refused the sheet)";
+      return false;
+    }
+    const int job = startdoc01(hdc_, document_.c_str());
+    if (job <= 0) {
+      error = std::string("cannot start the print job on ") + shown;
+      DeleteDC(hdc_);
+      hdc_ = nullptr;
+      return false;
+    }
+    docOpen_ = true;
+    return true;
+  }
+
+  HDC startPage(long long page, std::string &error) override {
+    if (StartPage(hdc_) <= 0) {
+      error = "cannot start page " + std::to_string(page) + " of the print job";
+      return nullptr;
+    }
+    return hdc_;
+  }
+
+  bool finishDrawing(long long page, HDC, std::string &error) override {
+    if (EndPage(hdc_) > 0) return true;
+    error = "cannot end page " + std::to_string(page) + " of the print job";
+    return false;
+  }
+
+  void discard(HDC) override {}  // the printer's own device context stays
+  bool takeInOrder(long long, HDC, std::string &) override { return true; }
+
+  bool close(std::string &error) override {
+    docOpen_ = false;
+    const bool ended = EndDoc(hdc_) > 0;
+    DeleteDC(hdc_);
+    hdc_ = nullptr;
+    if (!ended) error = "cannot finish the print job";
+    return ended;
+  }
+
+  void abandon() override {
+    if (docOpen_) AbortDoc(hdc_);
+    docOpen_ = false;
+    if (hdc_) DeleteDC(hdc_);
+    hdc_ = nullptr;
+  }
+
+ private:
+  std::string printer_;
+  Layout layout_;
+  std::string document_;
+  HDC hdc_ = nullptr;
+  bool docOpen_ = false;
+};
+
+}  // namespace
+
+bool pngPatternUsable(const std::string &pattern, std::string &reason) {
+  int conversions = 0;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') continue;
+    if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    if (j < pattern.size() && pattern[j] == '0') ++j;
+    int width = 0;
+    while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9' && width < 100)
+      width = width * 10 + (pattern[j++] - '0');
+    if (j >= pattern.size() || pattern[j] != 'd' || width > 20) {
+      reason = "the pattern may hold only %d (or %04d and the like) for the page number and %% "
+               "for a percent sign";
+      return false;
+    }
+    ++conversions;
+    i = j;
+  }
+  if (conversions != 1) {
+    reason = "the pattern needs exactly one %d (such as page-%04d.png) for the page number";
+    return false;
+  }
+  return true;
+}
+
+std::string pngFileName(const std::string &pattern, long long page) {
+  // The pattern was checked to hold one integer conversion, so it is formatted by hand
+  // rather than handed to printf.
+  std::string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') {
+      out += pattern[i];
+      continue;
+    }
+    if (pattern[i + 1] == '%') {
+      out += '%';
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    const bool zeros = pattern[j] == '0';
+    if (zeros) ++j;
+    int width = 0;
+    while (pattern[j] >= '0' && pattern[j] <= '9') width = width * 10 + (pattern[j++] - '0');
+    std::string digits = std::to_string(page);
+    if (static_cast<int>(digits.size()) < width)
+      digits.insert(0, static_cast<size_t>(width) - digits.size(), zeros ? '0' : ' ');
+    out += digits;
+    i = j;
+  }
+  return out;
+}
+
+std::unique_ptr<PageSink> makePdfSink(const std::string &path, const Layout &layout,
+                                      const std::string &title, const std::string &creationDate) {
+  return std::unique_ptr<PageSink>(new PdfSink(path, layout, title, creationDate));
+}
+
+std::unique_ptr<PageSink> makePngSink(const std::string &pattern, const Layout &layout, int dpi) {
+  return std::unique_ptr<PageSink>(new PngSink(pattern, layout, dpi));
+}
+
+std::unique_ptr<PageSink> makePrinterSink(const std::string &printer, const Layout &layout,
+                                          const std::string &documentName) {
+  return std::unique_ptr<PageSink>(new PrinterSink(printer, layout, documentName));
+}
+
+}  // namespace mailing

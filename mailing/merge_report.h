@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// The per-row report of a mailing: one CSV line for every row of the list.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "layouts.h"
+#include "pieces.h"
+
+namespace mailing {
+
+class MergeReport {
+ public:
+  ~MergeReport();
+  // Opens the report file and writes its header; false with the reason.
+  bool open(const std::string &path, std::string &error);
+  bool isOpen() const { return file_ != nullptr; }
+  void placed(const Piece &piece, const Placement &placement);
+  void skipped(const Piece &piece);
+  // Closes the file; false when anything could not be written.
+  bool close(std::string &error);
+  // Closes and removes the file.
+  void abandon();
+
+ private:
+  void line(long long row, const char *status, const std::string &data, const std::string &page,
+            const std::string &slot, const std::string &message);
+
+  std::string path_;
+  FILE *file_ = nullptr;
+  bool failed_ = false;
+};
+
+}  // namespace mailing

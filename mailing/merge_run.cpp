@@ -1,0 +1,394 @@
+// SPDX-License-Identifier: MIT
+// The mailing pipeline: the list is read twice, first to check every row (nothing is written
+// when the template, the list or, with --strict, any row is bad), then to make the pages.
+// On the second pass this thread builds each page's pieces and queues them; drawing threads
+// draw whole pages, each on its own device context; one writer thread hands finished pages
+// to the output in page order.  At most a few pages per drawing thread are in flight, so
+// memory stays the same however long the list is.
+#include "merge_run.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "document_sinks.h"
+#include "mail_template.h"
+#include "merge_report.h"
+#include "page_drawing.h"
+
+namespace mailing {
+namespace {
+
+bool readFile(const std::string &path, std::string &text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return !in.bad();
+}
+
+std::string folderOf(const std::string &path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseName(const std::string &path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Totals of the checking pass.
+struct ListCheck {
+  long long rows = 0, placed = 0, skipped = 0;
+  long long pages = 0;
+};
+
+// A page ready for the writer, or the reason its drawing failed.
+struct FinishedPage {
+  HDC hdc = nullptr;
+  bool ok = true;
+  std::string error;
+  long long rowsUpTo = 0;  // rows of the list read when the page was queued
+};
+
+class Progress {
+ public:
+  Progress(bool shown, FILE *err, long long rows, long long pages)
+      : shown_(shown), err_(err), rows_(rows), pages_(pages),
+        start_(std::chrono::steady_clock::now()) {}
+
+  void update(long long rowsDone, long long pagesDone, bool last) {
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!last && now - lastShown_ < std::chrono::milliseconds(200)) return;
+    lastShown_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = seconds > 0 ? rowsDone / seconds : 0;
+    const double left = rate > 0 ? (rows_ - rowsDone) / rate : 0;
+    std::fprintf(err_, "\r%lld/%lld rows, %lld/%lld pages, %.0f rows/s, %.0f s left   ",
+                 rowsDone, rows_, pagesDone, pages_, rate, left);
+    if (last) std::fputc('\n', err_);
+    std::fflush(err_);
+  }
+
+ private:
+  bool shown_;
+  FILE *err_;
+  long long rows_, pages_;
+  std::chrono::steady_clock::time_point start_, lastShown_{};
+};
+
+class Pipeline {
+ public:
+  Pipeline(PageSink &sink, PictureFolder &pictures, std::string templateFolder, int threads,
+           Progress &progress)
+      : sink_(sink), pictures_(pictures), templateFolder_(std::move(templateFolder)),
+        threads_(threads), window_(static_cast<size_t>(threads) * 2 + 2), progress_(progress) {}
+
+  void start() {
+    writer_ = std::thread([this] { writeLoop(); });
+    for (int t = 0; t < threads_; ++t) drawers_.emplace_back([this, t] { drawLoop(t); });
+  }
+
+  // Queues a page; false once the run has failed.
+  bool queue(PageJob job, long long rowsUpTo) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return failed_ || queued_ - written_ < window_; });
+    if (failed_) return false;
+    rowsOf_[job.page] = rowsUpTo;
+    jobs_.push_back(std::move(job));
+    ++queued_;
+    changed_.notify_all();
+    return true;
+  }
+
+  // Waits for every queued page; false with the first failure.
+  bool finish(std::string &error) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      readerDone_ = true;
+      changed_.notify_all();
+    }
+    for (std::thread &t : drawers_) t.join();
+    writer_.join();
+    // Pages drawn but never written (after a failure) are released here.
+    for (auto &entry : finished_)
+      if (entry.second.hdc) sink_.discard(entry.second.hdc);
+    finished_.clear();
+    error = error_;
+    return !failed_;
+  }
+
+  long long pagesWritten() const { return static_cast<long long>(written_); }
+
+ private:
+  void fail(const std::string &error) {
+    if (!failed_) error_ = error;
+    failed_ = true;
+    changed_.notify_all();
+  }
+
+  void drawLoop(int thread) {
+    for (;;) {
+      PageJob job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return failed_ || !jobs_.empty() || readerDone_; });
+        if (failed_ || jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      FinishedPage done;
+      std::string error;
+      HDC hdc = sink_.startPage(job.page, error);
+      if (!hdc) {
+        done.ok = false;
+      } else if (!drawPage(hdc, job, pictures_, thread, templateFolder_, error)) {
+        done.ok = false;
+        sink_.finishDrawing(job.page, hdc, error);
+      } else if (!sink_.finishDrawing(job.page, hdc, error)) {
+        done.ok = false;
+      }
+      done.hdc = hdc;
+      done.error = error;
+      if (!done.ok && hdc) sink_.discard(hdc);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!done.ok) {
+        fail(error);
+        return;
+      }
+      finished_[job.page] = std::move(done);
+      changed_.notify_all();
+    }
+  }
+
+  void writeLoop() {
+    for (;;) {
+      FinishedPage page;
+      long long number;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        number = static_cast<long long>(written_) + 1;
+        changed_.wait(lock, [&] {
+          return failed_ || finished_.count(number) || (readerDone_ && written_ == queued_);
+        });
+        if (failed_ || !finished_.count(number)) return;
+        page = std::move(finished_[number]);
+        finished_.erase(number);
+        page.rowsUpTo = rowsOf_[number];
+        rowsOf_.erase(number);
+      }
+      std::string error;
+      // takeInOrder releases the page whether or not it could be written.
+      const bool taken = sink_.takeInOrder(number, page.hdc, error);
+      // The layer's call trace is not wanted here; keep it from growing with the list.
+      ClearCallTrace();
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!taken) {
+        fail(error);
+        return;
+      }
+      ++written_;
+      progress_.update(page.rowsUpTo, written_, false);
+      changed_.notify_all();
+    }
+  }
+
+ private:
+  PageSink &sink_;
+  PictureFolder &pictures_;
+  std::string templateFolder_;
+  int threads_;
+  size_t window_;
+  Progress &progress_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<PageJob> jobs_;
+  std::map<long long, FinishedPage> finished_;
+  std::map<long long, long long> rowsOf_;
+  size_t queued_ = 0, written_ = 0;
+  bool readerDone_ = false, failed_ = false;
+  std::string error_;
+  std::thread writer_;
+  std::vector<std::thread> drawers_;
+};
+
+}  // namespace
+
+int runMerge(const MergeOptions &options, FILE *err) {
+  const std::string listName = options.listPath;
+  std::string text;
+  if (!readFile(options.templatePath, text)) {
+    std::fprintf(err, "quorvel merge: cannot read the template %s\n", options.templatePath.c_str());
+    return kMergeBadInput;
+  }
+  TemplateResult parsed = parseTemplate(text);
+  if (!parsed.ok()) {
+    for (const render::Diagnostic &d : parsed.errors) {
+      if (d.line > 0) std::fprintf(err, "%s:%d: %s\n", options.templatePath.c_str(), d.line, d.message.c_str());
+      else std::fprintf(err, "%s: %s\n", options.templatePath.c_str(), d.message.c_str());
+    }
+    std::fprintf(err, "quorvel merge: the template is not usable; nothing written\n");
+    return kMergeBadInput;
+  }
+  const MailTemplate &mailTemplate = parsed.mailTemplate;
+  const Layout &layout = mailTemplate.layout;
+  if (options.startSlot < 1 || options.startSlot > layout.slotsPerSheet()) {
+    std::fprintf(err, "quorvel merge: --start %d is not a slot of the sheet, which has %d\n",
+                 options.startSlot, layout.slotsPerSheet());
+    return kMergeBadInput;
+  }
+
+  PieceOptions pieceOptions;
+  pieceOptions.allowMissingBarcode = options.allowMissingBarcode;
+
+  // First pass: every row checked, nothing drawn.
+  ListCheck check;
+  {
+    std::string error;
+    std::unique_ptr<lists::AddressList> list = lists::AddressList::open(options.listPath, options.encoding, error);
+    if (!list) {
+      std::fprintf(err, "%s: %s\nquorvel merge: nothing written\n", listName.c_str(), error.c_str());
+      return kMergeBadInput;
+    }
+    PieceBuilder builder;
+    if (!builder.bind(mailTemplate, list->columns(), options.barcodeData, pieceOptions, error)) {
+      std::fprintf(err, "%s: %s\nquorvel merge: nothing written\n", listName.c_str(), error.c_str());
+      return kMergeBadInput;
+    }
+    lists::AddressRow row;
+    Piece piece;
+    while (list->next(row)) {
+      ++check.rows;
+      if (builder.build(row, check.placed + 1, piece)) {
+        ++check.placed;
+        if (piece.withoutBarcode)
+          std::fprintf(err, "%s:%lld: %s\n", listName.c_str(), row.number, piece.message.c_str());
+      } else {
+        ++check.skipped;
+        std::fprintf(err, "%s:%lld: %s\n", listName.c_str(), row.number, piece.message.c_str());
+      }
+    }
+    if (list->failed()) {
+      std::fprintf(err, "%s: %s\nquorvel merge: nothing written\n", listName.c_str(), list->error().c_str());
+      return kMergeBadInput;
+    }
+  }
+  if (check.placed > 0)
+    check.pages = placePiece(layout, check.placed - 1, options.startSlot).page;
+  if (options.strict && check.skipped > 0) {
+    std::fprintf(err, "quorvel merge: %lld of %lld rows are bad; with --strict nothing is written\n",
+                 check.skipped, check.rows);
+    return kMergeSomeSkipped;
+  }
+  if (check.placed == 0) {
+    std::fprintf(err, "quorvel merge: no row of %s can be placed; nothing written\n", listName.c_str());
+    return check.rows == 0 ? kMergeBadInput : kMergeSomeSkipped;
+  }
+  if (options.output == OutputKind::Png && options.target == "-" && check.pages > 1) {
+    std::fprintf(err, "quorvel merge: the mailing has %lld pages; standard output takes one PNG "
+                      "page only (give a pattern such as page-%%04d.png)\n", check.pages);
+    return kMergeBadInput;
+  }
+
+  // Second pass: the pages.
+  std::unique_ptr<PageSink> sink;
+  switch (options.output) {
+    case OutputKind::Pdf:
+      sink = makePdfSink(options.target, layout, baseName(options.templatePath), options.creationDate);
+      break;
+    case OutputKind::Png:
+      sink = makePngSink(options.target, layout, options.pngDpi);
+      break;
+    case OutputKind::Printer:
+      sink = makePrinterSink(options.target, layout, baseName(options.listPath));
+      break;
+  }
+  PictureFolder pictures;
+  if (!pictures.ok()) {
+    std::fprintf(err, "quorvel merge: cannot make a private folder for the barcode pictures\n");
+    return kMergeSomeSkipped;
+  }
+  MergeReport report;
+  std::string error;
+  if (!options.reportPath.empty() && !report.open(options.reportPath, error)) {
+    std::fprintf(err, "quorvel merge: %s\n", error.c_str());
+    return kMergeBadInput;
+  }
+  if (!sink->open(error)) {
+    report.abandon();
+    std::fprintf(err, "quorvel merge: %s\n", error.c_str());
+    return kMergeSomeSkipped;
+  }
+
+  int threads = options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
+  if (threads < 1) threads = 1;
+  if (threads > sink->maxThreads()) threads = sink->maxThreads();
+  Progress progress(options.progress && !options.quiet, err, check.rows, check.pages);
+  Pipeline pipeline(*sink, pictures, folderOf(options.templatePath), threads, progress);
+  pipeline.start();
+
+  std::unique_ptr<lists::AddressList> list = lists::AddressList::open(options.listPath, options.encoding, error);
+  PieceBuilder builder;
+  bool running = list && builder.bind(mailTemplate, list->columns(), options.barcodeData, pieceOptions, error);
+  lists::AddressRow row;
+  long long placed = 0, rowsRead = 0;
+  PageJob job;
+  job.page = 1;
+  while (running && list->next(row)) {
+    ++rowsRead;
+    PlacedPiece next;
+    if (!builder.build(row, placed + 1, next.piece)) {
+      report.skipped(next.piece);
+      continue;
+    }
+    next.placement = placePiece(layout, placed, options.startSlot);
+    ++placed;
+    report.placed(next.piece, next.placement);
+    if (next.placement.page != job.page) {
+      if (!pipeline.queue(std::move(job), rowsRead - 1)) running = false;
+      job = PageJob();
+      job.page = next.placement.page;
+    }
+    job.pieces.push_back(std::move(next));
+  }
+  if (running && list && list->failed()) {
+    error = listName + ": " + list->error();
+    running = false;
+  }
+  if (running && !job.pieces.empty() && !pipeline.queue(std::move(job), rowsRead)) running = false;
+  std::string pipelineError;
+  const bool drawn = pipeline.finish(pipelineError) && running;
+  if (error.empty()) error = pipelineError;
+  std::string closeError;
+  const bool closed = drawn && sink->close(closeError);
+  if (!closed) {
+    sink->abandon();
+    report.abandon();
+    std::fprintf(err, "quorvel merge: %s; no output is left\n",
+                 !error.empty() ? error.c_str() : closeError.c_str());
+    return kMergeSomeSkipped;
+  }
+  progress.update(rowsRead, pipeline.pagesWritten(), true);
+  if (!report.close(error)) {
+    std::fprintf(err, "quorvel merge: %s\n", error.c_str());
+    return kMergeSomeSkipped;
+  }
+  if (!options.quiet)
+    std::fprintf(err, "quorvel merge: %lld of %lld rows placed on %lld page%s, %lld skipped\n",
+                 placed, rowsRead, pipeline.pagesWritten(), pipeline.pagesWritten() == 1 ? "" : "s",
+                 rowsRead - placed);
+  return placed == rowsRead ? kMergeAllPlaced : kMergeSomeSkipped;
+}
+
+}  // namespace mailing

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// A whole mailing: template and list checked, every row made a piece or reported, pages
+// drawn on several threads and handed to the output in order, the report written.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "address_list.h"
+#include "pieces.h"
+
+namespace mailing {
+
+enum class OutputKind { Pdf, Png, Printer };
+
+struct MergeOptions {
+  std::string templatePath;
+  std::string listPath;
+  OutputKind output = OutputKind::Pdf;
+  std::string target;      // PDF file, PNG pattern or printer name ("-": standard output)
+  std::string reportPath;  // "" for none
+  int jobs = 0;            // drawing threads; 0 for one per core
+  int startSlot = 1;
+  bool strict = false;
+  bool allowMissingBarcode = false;
+  bool quiet = false;
+  bool progress = false;   // show the progress line (the caller knows whether it is a terminal)
+  lists::ListEncoding encoding = lists::ListEncoding::Detect;
+  int pngDpi = 300;
+  std::string creationDate;  // for the PDF; "" for none
+  BarcodeDataFunction barcodeData;
+};
+
+// Exit statuses of a mailing.
+constexpr int kMergeAllPlaced = 0;
+constexpr int kMergeSomeSkipped = 1;  // also: the output could not be written
+constexpr int kMergeBadInput = 2;
+
+// Runs the mailing; messages go to err.  Returns one of the exit statuses above.
+int runMerge(const MergeOptions &options, FILE *err);
+
+}  // namespace mailing

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+#include "page_drawing.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace mailing {
+namespace {
+
+std::mutex textMutex;
+std::mutex folderMutex;
+
+enum class Axis { None, Vertical, Horizontal };
+
+// Position arguments move with the piece's slot; everything else stays as written.
+Axis axisOf(const char *parameter) {
+  static const char *const vertical[] = {"top", "bottom", "startY", "endY"};
+  static const char *const horizontal[] = {"left", "right", "startX", "endX"};
+  for (const char *name : vertical)
+    if (!std::strcmp(parameter, name)) return Axis::Vertical;
+  for (const char *name : horizontal)
+    if (!std::strcmp(parameter, name)) return Axis::Horizontal;
+  return Axis::None;
+}
+
+}  // namespace
+
+PictureFolder::PictureFolder() {
+  const char *base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/quorvel-merge-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data())) path_ = name.data();
+}
+
+PictureFolder::~PictureFolder() {
+  clear();
+  if (!path_.empty()) rmdir(path_.c_str());
+}
+
+std::string PictureFolder::fileFor(int thread, const std::string &picture) {
+  std::string file = path_ + "/t" + std::to_string(thread) + "-" + picture;
+  std::lock_guard<std::mutex> lock(folderMutex);
+  for (const std::string &known : made_)
+    if (known == file) return file;
+  made_.push_back(file);
+  return file;
+}
+
+void PictureFolder::clear() {
+  std::lock_guard<std::mutex> lock(folderMutex);
+  for (const std::string &file : made_) std::remove(file.c_str());
+  made_.clear();
+}
+
+bool drawPage(HDC hdc, const PageJob &job, PictureFolder &pictures, int thread,
+              const std::string &templateFolder, std::string &error) {
+  for (const PlacedPiece &placed : job.pieces) {
+    for (const PieceCall &call : placed.piece.calls) {
+      const TemplateCall &source = *call.source;
+      const render::FunctionInfo &function = *source.function;
+      std::vector<int> n = call.numbers;
+      for (size_t i = 0; i < n.size(); ++i) {
+        const Axis axis = axisOf(function.names[i]);
+        if (axis == Axis::Vertical) n[i] += placed.placement.top;
+        if (axis == Axis::Horizontal) n[i] += placed.placement.left;
+      }
+      auto s = [&](size_t i) { return call.strings[i].c_str(); };
+      const std::string name = function.name;
+      auto fail = [&](const std::string &why) {
+        error = "row " + std::to_string(placed.piece.row) + ", template line " +
+                std::to_string(source.line) + ": " + name + " " + why;
+        return false;
+      };
+      if (source.role == PictureRole::MakesCustomerBarcode) {
+        const std::string file = pictures.fileFor(thread, source.picture);
+        const int result = yubar01(s(0), file.c_str());
+        if (result != 0) return fail("failed (result " + std::to_string(result) + ")");
+      } else if (source.role == PictureRole::MakesEan13) {
+        const std::string file = pictures.fileFor(thread, source.picture);
+        const int result = barcode01(s(0), n[1], n[2], n[3], file.c_str());
+        if (result < 0) return fail("failed (result " + std::to_string(result) + ")");
+      } else if (name == "overlaybmp") {
+        std::string file = call.strings[4];
+        if (source.placesMadePicture) file = pictures.fileFor(thread, source.picture);
+        else if (!file.empty() && file[0] != '/' && !templateFolder.empty())
+          file = templateFolder + "/" + file;
+        if (access(file.c_str(), R_OK) != 0) return fail("cannot read " + file);
+        overlaybmp(hdc, n[0], n[1], n[2], n[3], file.c_str());
+      } else if (name == "overlaycircle") {
+        overlaycircle(hdc, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7]);
+      } else if (name == "overlayline") {
+        overlayline(hdc, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7]);
+      } else if (name == "overlaypie") {
+        overlaypie(hdc, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10], n[11],
+                   n[12]);
+      } else if (name == "overlayrect") {
+        overlayrect(hdc, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10]);
+      } else if (name == "overlayrrect") {
+        overlayrrect(hdc, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9]);
+      } else if (name == "overlaytext") {
+        std::lock_guard<std::mutex> lock(textMutex);
+        overlaytext(hdc, n[0], n[1], s(2), n[3], n[4], n[5], s(6), n[7], n[8], n[9], n[10], n[11],
+                    n[12], n[13], n[14], n[15]);
+      } else if (name == "overlaytextu") {
+        std::lock_guard<std::mutex> lock(textMutex);
+        overlaytextu(hdc, n[0], n[1], s(2), n[3], n[4], n[5], s(6), n[7], n[8], n[9], n[10],
+                     n[11], n[12], n[13], n[14], n[15]);
+      } else {
+        return fail("cannot be drawn on a page");
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace mailing

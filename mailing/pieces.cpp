@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+#include "pieces.h"
+
+#include <cstring>
+
+#include "quorvel.h"
+
+namespace mailing {
+
+const char kOwnBarcodeColumn[] = "barcode";
+
+bool customerBarcodeDataAccepted(const std::string &data) {
+  if (data.empty() || data.find('\0') != std::string::npos) return false;
+  // yubar00 writes only into a buffer that already holds 22 characters or more.
+  char code[32];
+  std::memset(code, ' ', 22);
+  code[22] = '\0';
+  yubar00(data.c_str(), code);
+  return code[0] != '\0';
+}
+
+std::string ean13DigitsProblem(const std::string &digits) {
+  if (digits.size() != 12 && digits.size() != 13)
+    return "the EAN-13 digits '" + digits + "' are not 12 digits (or 13 with the check digit)";
+  for (char c : digits)
+    if (c < '0' || c > '9') return "the EAN-13 digits '" + digits + "' hold a character that is no digit";
+  if (digits.size() == 13) {
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) sum += (digits[i] - '0') * (i % 2 ? 3 : 1);
+    const int check = (10 - sum % 10) % 10;
+    if (digits[12] - '0' != check)
+      return "the EAN-13 digits '" + digits + "' end in " + digits[12] + ", but their check digit is " +
+             std::to_string(check);
+  }
+  return "";
+}
+
+bool PieceBuilder::bind(const MailTemplate &mailTemplate, const std::vector<std::string> &columns,
+                        BarcodeDataFunction barcodeData, PieceOptions options,
+                        std::string &error) {
+  template_ = &mailTemplate;
+  columns_ = columns;
+  barcodeData_ = std::move(barcodeData);
+  options_ = options;
+  auto indexOf = [&](const std::string &name) {
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (columns[i] == name) return static_cast<int>(i);
+    return -1;
+  };
+  std::string missing;
+  columnOfField_.clear();
+  for (const std::string &name : mailTemplate.columns) {
+    const int index = indexOf(name);
+    if (index < 0) missing += (missing.empty() ? "'" : ", '") + name + "'";
+    columnOfField_.push_back(index);
+  }
+  if (!missing.empty()) {
+    std::string have;
+    for (const std::string &c : columns) have += (have.empty() ? "" : ", ") + c;
+    error = "the list has no column " + missing + " that the template names (its columns: " +
+            have + ")";
+    return false;
+  }
+  postal_ = mailTemplate.postalColumn.empty() ? -1 : indexOf(mailTemplate.postalColumn);
+  address_ = mailTemplate.addressColumn.empty() ? -1 : indexOf(mailTemplate.addressColumn);
+  ownBarcode_ = indexOf(kOwnBarcodeColumn);
+  return true;
+}
+
+bool PieceBuilder::barcodeOf(const lists::AddressRow &row, std::string &data,
+                             std::string &why) const {
+  if (ownBarcode_ >= 0 && !row.fields[ownBarcode_].empty()) {
+    data = row.fields[ownBarcode_];
+    if (!customerBarcodeDataAccepted(data)) {
+      why = "the barcode column's data '" + data + "' is not customer barcode data";
+      return false;
+    }
+    return true;
+  }
+  const std::string &postal = row.fields[postal_];
+  const std::string &address = row.fields[address_];
+  if (postal.empty()) {
+    why = "no customer barcode: the column '" + template_->postalColumn + "' is empty";
+    return false;
+  }
+  if (!barcodeData_ || !barcodeData_(postal, address, data, why)) {
+    why = "no customer barcode: " + why;
+    return false;
+  }
+  if (!customerBarcodeDataAccepted(data)) {
+    why = "no customer barcode: the data '" + data + "' was refused";
+    return false;
+  }
+  return true;
+}
+
+bool PieceBuilder::fill(const TemplateArgument &argument, const lists::AddressRow &row,
+                        long long sequence, const std::string &barcodeData, std::string &out,
+                        std::string &why) const {
+  out.clear();
+  for (const TextPart &part : argument.parts) {
+    if (!part.field) {
+      out += part.text;
+    } else if (part.text == kSequenceField) {
+      out += std::to_string(sequence);
+    } else if (part.text == kCustomerBarcodeField) {
+      out += barcodeData;
+    } else {
+      size_t k = 0;
+      while (template_->columns[k] != part.text) ++k;
+      const std::string &value = row.fields[columnOfField_[k]];
+      if (value.empty()) {
+        why = "the column '" + part.text + "' is empty";
+        return false;
+      }
+      out += value;
+    }
+  }
+  return true;
+}
+
+bool PieceBuilder::build(const lists::AddressRow &row, long long sequence, Piece &piece) const {
+  piece = Piece();
+  piece.row = row.number;
+  if (!row.error.empty()) {
+    piece.message = "the row " + row.error;
+    return false;
+  }
+  if (template_->usesCustomerBarcode) {
+    std::string why;
+    if (barcodeOf(row, piece.barcodeData, why)) {
+      // placed with its barcode
+    } else if (options_.allowMissingBarcode) {
+      piece.barcodeData.clear();
+      piece.withoutBarcode = true;
+      piece.message = "printed without its barcode: " + why;
+    } else {
+      piece.message = why;
+      return false;
+    }
+  }
+  for (const TemplateCall &call : template_->calls) {
+    if (piece.withoutBarcode && call.needsCustomerBarcode) continue;
+    PieceCall filled;
+    filled.source = &call;
+    filled.numbers.resize(call.arguments.size());
+    filled.strings.resize(call.arguments.size());
+    for (size_t i = 0; i < call.arguments.size(); ++i) {
+      const TemplateArgument &argument = call.arguments[i];
+      if (argument.kind == render::ArgKind::Integer) {
+        filled.numbers[i] = argument.number;
+        continue;
+      }
+      std::string text, why;
+      if (!fill(argument, row, sequence, piece.barcodeData, text, why)) {
+        piece.message = why;
+        piece.calls.clear();
+        return false;
+      }
+      if (render::isAnsiArgument(*call.function, i) && options_.codePage != 65001) {
+        std::string converted;
+        if (!render::convertUtf8ToCodePage(text, options_.codePage, converted, why)) {
+          piece.message = std::string(call.function->names[i]) + " of line " +
+                          std::to_string(call.line) + " does not convert to code page " +
+                          std::to_string(options_.codePage) + ": " + why;
+          piece.calls.clear();
+          return false;
+        }
+        text.swap(converted);
+      }
+      if (text.find('\0') != std::string::npos) {
+        piece.message = "a field holds a zero character";
+        piece.calls.clear();
+        return false;
+      }
+      if (i == 0 && call.role == PictureRole::MakesEan13) {
+        const std::string problem = ean13DigitsProblem(text);
+        if (!problem.empty()) {
+          piece.message = problem;
+          piece.calls.clear();
+          return false;
+        }
+        // barcode01 takes the twelve digits and adds the check digit itself.
+        text.resize(12);
+      }
+      filled.strings[i] = std::move(text);
+    }
+    piece.calls.push_back(std::move(filled));
+  }
+  return true;
+}
+
+}  // namespace mailing
