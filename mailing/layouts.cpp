@@ -20,8 +20,8 @@ const std::vector<Layout> &knownLayouts() {
       {"envelope-naga3", 1200, 2350, 1200, 2350, 1, 1, 1200, 2350, 0, 0, kPaperChou3},
       // A4 sheet of 2 x 6 labels of 86.4 x 42.3 mm, edge to edge, centred.
       {"labels-a4-12", 864, 423, 2100, 2970, 2, 6, 864, 423, 216, 186, kPaperA4},
-      // A4 sheet of 3 x 7 labels of 63.5 x 38.1 mm, 2.5 mm apart across.
-      {"labels-a4-21", 635, 381, 2100, 2970, 3, 7, 660, 381, 152, 72, kPaperA4},
+      // A4 sheet of 3 x 7 labels of 70 x 42.3 mm, edge to edge.
+      {"labels-a4-21", 700, 423, 2100, 2970, 3, 7, 700, 423, 4, 0, kPaperA4},
   };
   return layouts;
 }

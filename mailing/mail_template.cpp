@@ -11,6 +11,14 @@ namespace mailing {
 
 const char kCustomerBarcodeField[] = "customer_barcode";
 const char kSequenceField[] = "seq";
+const char kPostalDigitsField[] = "postal_digits";
+
+int postalDigitField(const std::string &name) {
+  static const std::string prefix = "postal_digit_";
+  if (name.size() != prefix.size() + 1 || name.compare(0, prefix.size(), prefix) != 0) return 0;
+  const char digit = name.back();
+  return digit >= '1' && digit <= '7' ? digit - '0' : 0;
+}
 
 namespace {
 
@@ -207,6 +215,7 @@ class TemplateParser {
         for (const TextPart &part : argument.parts) {
           if (!part.field) continue;
           if (part.text == kCustomerBarcodeField) out.needsCustomerBarcode = true;
+          else if (part.text == kPostalDigitsField || postalDigitField(part.text)) usesPostal_ = true;
           else if (part.text != kSequenceField) useColumn(part.text);
         }
       }
@@ -290,9 +299,9 @@ class TemplateParser {
       std::string why;
       if (!layoutFits(t.layout, why)) error(layoutLine_, "the layout does not fit: " + why);
     }
-    if (t.usesCustomerBarcode && t.postalColumn.empty())
-      error(0, "the template uses {customer_barcode} but has no 'barcode POSTAL ADDRESS' line "
-               "naming the columns its data comes from");
+    if ((t.usesCustomerBarcode || usesPostal_) && t.postalColumn.empty())
+      error(0, "the template uses {customer_barcode} or the postal digits but has no 'barcode "
+               "POSTAL ADDRESS' line naming the columns they come from");
     if (!t.postalColumn.empty()) {
       useColumn(t.postalColumn);
       useColumn(t.addressColumn);
@@ -302,6 +311,7 @@ class TemplateParser {
 
   TemplateResult result_;
   std::map<std::string, PictureRole> made_;
+  bool usesPostal_ = false;
   bool sawLayout_ = false, sawPiece_ = false, sawSheet_ = false;
   int pieceWidth_ = 0, pieceHeight_ = 0;
   Layout sheet_;

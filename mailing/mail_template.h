@@ -11,8 +11,10 @@
 //   overlaybmp 400 80 484 926 "customer.bmp"
 //
 // A field {column} is replaced by that column of the row; {{ and }} stand for a literal
-// brace.  Computed fields: {customer_barcode} (the customer barcode data of the row) and
-// {seq} (the piece's number in the mailing, from 1).  Positions are relative to the piece's
+// brace.  Computed fields: {customer_barcode} (the customer barcode data of the row),
+// {postal_digits} (the seven digits of the barcode line's postal-code column),
+// {postal_digit_1} to {postal_digit_7} (each of them, for the postal-code boxes) and {seq}
+// (the piece's number in the mailing, from 1).  Positions are relative to the piece's
 // top left.  Pictures that yubar01 and barcode01 write are made for each piece and placed
 // by overlaybmp under the same name; they never reach the file system as named.
 #pragma once
@@ -67,6 +69,9 @@ struct TemplateResult {
 // Computed field names.
 extern const char kCustomerBarcodeField[];
 extern const char kSequenceField[];
+extern const char kPostalDigitsField[];
+// "postal_digit_N": the digit N (1 to 7) of the postal code, or 0 for any other name.
+int postalDigitField(const std::string &name);
 
 // Parses and checks the whole template; every wrong line gives one diagnostic.
 TemplateResult parseTemplate(const std::string &text);

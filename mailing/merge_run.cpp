@@ -89,14 +89,13 @@ class Progress {
 
 class Pipeline {
  public:
-  Pipeline(PageSink &sink, PictureFolder &pictures, std::string templateFolder, int threads,
-           Progress &progress)
-      : sink_(sink), pictures_(pictures), templateFolder_(std::move(templateFolder)),
+  Pipeline(PageSink &sink, std::string templateFolder, int threads, Progress &progress)
+      : sink_(sink), templateFolder_(std::move(templateFolder)),
         threads_(threads), window_(static_cast<size_t>(threads) * 2 + 2), progress_(progress) {}
 
   void start() {
     writer_ = std::thread([this] { writeLoop(); });
-    for (int t = 0; t < threads_; ++t) drawers_.emplace_back([this, t] { drawLoop(t); });
+    for (int t = 0; t < threads_; ++t) drawers_.emplace_back([this] { drawLoop(); });
   }
 
   // Queues a page; false once the run has failed.
@@ -137,7 +136,7 @@ class Pipeline {
     changed_.notify_all();
   }
 
-  void drawLoop(int thread) {
+  void drawLoop() {
     for (;;) {
       PageJob job;
       {
@@ -152,7 +151,7 @@ class Pipeline {
       HDC hdc = sink_.startPage(job.page, error);
       if (!hdc) {
         done.ok = false;
-      } else if (!drawPage(hdc, job, pictures_, thread, templateFolder_, error)) {
+      } else if (!drawPage(hdc, job, templateFolder_, error)) {
         done.ok = false;
         sink_.finishDrawing(job.page, hdc, error);
       } else if (!sink_.finishDrawing(job.page, hdc, error)) {
@@ -205,7 +204,6 @@ class Pipeline {
 
  private:
   PageSink &sink_;
-  PictureFolder &pictures_;
   std::string templateFolder_;
   int threads_;
   size_t window_;
@@ -314,11 +312,6 @@ int runMerge(const MergeOptions &options, FILE *err) {
       sink = makePrinterSink(options.target, layout, baseName(options.listPath));
       break;
   }
-  PictureFolder pictures;
-  if (!pictures.ok()) {
-    std::fprintf(err, "quorvel merge: cannot make a private folder for the barcode pictures\n");
-    return kMergeSomeSkipped;
-  }
   MergeReport report;
   std::string error;
   if (!options.reportPath.empty() && !report.open(options.reportPath, error)) {
@@ -335,7 +328,7 @@ int runMerge(const MergeOptions &options, FILE *err) {
   if (threads < 1) threads = 1;
   if (threads > sink->maxThreads()) threads = sink->maxThreads();
   Progress progress(options.progress && !options.quiet, err, check.rows, check.pages);
-  Pipeline pipeline(*sink, pictures, folderOf(options.templatePath), threads, progress);
+  Pipeline pipeline(*sink, folderOf(options.templatePath), threads, progress);
   pipeline.start();
 
   std::unique_ptr<lists::AddressList> list = lists::AddressList::open(options.listPath, options.encoding, error);

@@ -3,16 +3,15 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <vector>
 
 namespace mailing {
 namespace {
 
 std::mutex textMutex;
-std::mutex folderMutex;
 
 enum class Axis { None, Vertical, Horizontal };
 
@@ -29,37 +28,10 @@ Axis axisOf(const char *parameter) {
 
 }  // namespace
 
-PictureFolder::PictureFolder() {
-  const char *base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/quorvel-merge-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data())) path_ = name.data();
-}
-
-PictureFolder::~PictureFolder() {
-  clear();
-  if (!path_.empty()) rmdir(path_.c_str());
-}
-
-std::string PictureFolder::fileFor(int thread, const std::string &picture) {
-  std::string file = path_ + "/t" + std::to_string(thread) + "-" + picture;
-  std::lock_guard<std::mutex> lock(folderMutex);
-  for (const std::string &known : made_)
-    if (known == file) return file;
-  made_.push_back(file);
-  return file;
-}
-
-void PictureFolder::clear() {
-  std::lock_guard<std::mutex> lock(folderMutex);
-  for (const std::string &file : made_) std::remove(file.c_str());
-  made_.clear();
-}
-
-bool drawPage(HDC hdc, const PageJob &job, PictureFolder &pictures, int thread,
-              const std::string &templateFolder, std::string &error) {
+bool drawPage(HDC hdc, const PageJob &job, const std::string &templateFolder, std::string &error) {
+  std::map<std::string, std::vector<unsigned char>> pictures;
   for (const PlacedPiece &placed : job.pieces) {
+    pictures.clear();
     for (const PieceCall &call : placed.piece.calls) {
       const TemplateCall &source = *call.source;
       const render::FunctionInfo &function = *source.function;
@@ -77,17 +49,25 @@ bool drawPage(HDC hdc, const PageJob &job, PictureFolder &pictures, int thread,
         return false;
       };
       if (source.role == PictureRole::MakesCustomerBarcode) {
-        const std::string file = pictures.fileFor(thread, source.picture);
-        const int result = yubar01(s(0), file.c_str());
+        std::vector<unsigned char> &picture = pictures[source.picture];
+        const int size = yubar02(s(0), nullptr, 0);
+        if (size <= 0) return fail("refused the data (result " + std::to_string(size) + ")");
+        picture.resize(static_cast<size_t>(size));
+        const int result = yubar02(s(0), picture.data(), size);
         if (result != 0) return fail("failed (result " + std::to_string(result) + ")");
       } else if (source.role == PictureRole::MakesEan13) {
-        const std::string file = pictures.fileFor(thread, source.picture);
-        const int result = barcode01(s(0), n[1], n[2], n[3], file.c_str());
+        std::vector<unsigned char> &picture = pictures[source.picture];
+        const int size = barcode02(s(0), n[1], n[2], n[3], nullptr, 0);
+        if (size <= 0) return fail("refused the digits (result " + std::to_string(size) + ")");
+        picture.resize(static_cast<size_t>(size));
+        const int result = barcode02(s(0), n[1], n[2], n[3], picture.data(), size);
         if (result < 0) return fail("failed (result " + std::to_string(result) + ")");
+      } else if (name == "overlaybmp" && source.placesMadePicture) {
+        const std::vector<unsigned char> &picture = pictures[source.picture];
+        overlaybmp02(hdc, n[0], n[1], n[2], n[3], picture.data(), static_cast<int>(picture.size()));
       } else if (name == "overlaybmp") {
         std::string file = call.strings[4];
-        if (source.placesMadePicture) file = pictures.fileFor(thread, source.picture);
-        else if (!file.empty() && file[0] != '/' && !templateFolder.empty())
+        if (!file.empty() && file[0] != '/' && !templateFolder.empty())
           file = templateFolder + "/" + file;
         if (access(file.c_str(), R_OK) != 0) return fail("cannot read " + file);
         overlaybmp(hdc, n[0], n[1], n[2], n[3], file.c_str());

@@ -35,6 +35,30 @@ std::string ean13DigitsProblem(const std::string &digits) {
   return "";
 }
 
+std::string postalDigits(const std::string &postal) {
+  // "263-0023", "2630023" and the same in full-width digits and hyphens.
+  std::string digits;
+  for (size_t i = 0; i < postal.size();) {
+    const unsigned char c = static_cast<unsigned char>(postal[i]);
+    if (c >= '0' && c <= '9') {
+      digits += static_cast<char>(c);
+      ++i;
+    } else if (c == '-' || c == ' ') {
+      ++i;
+    } else if (postal.compare(i, 2, "\xEF\xBC") == 0 && i + 2 < postal.size() &&
+               static_cast<unsigned char>(postal[i + 2]) >= 0x90 &&
+               static_cast<unsigned char>(postal[i + 2]) <= 0x99) {
+      digits += static_cast<char>('0' + (static_cast<unsigned char>(postal[i + 2]) - 0x90));
+      i += 3;
+    } else if (postal.compare(i, 3, "\xEF\xBC\x8D") == 0 || postal.compare(i, 3, "\xE3\x83\xBC") == 0) {
+      i += 3;  // full-width hyphen-minus, long vowel mark
+    } else {
+      return "";
+    }
+  }
+  return digits.size() == 7 ? digits : "";
+}
+
 bool PieceBuilder::bind(const MailTemplate &mailTemplate, const std::vector<std::string> &columns,
                         BarcodeDataFunction barcodeData, PieceOptions options,
                         std::string &error) {
@@ -105,6 +129,14 @@ bool PieceBuilder::fill(const TemplateArgument &argument, const lists::AddressRo
       out += std::to_string(sequence);
     } else if (part.text == kCustomerBarcodeField) {
       out += barcodeData;
+    } else if (part.text == kPostalDigitsField || postalDigitField(part.text)) {
+      const std::string digits = postalDigits(row.fields[postal_]);
+      if (digits.empty()) {
+        why = "the postal code '" + row.fields[postal_] + "' is not seven digits";
+        return false;
+      }
+      const int n = postalDigitField(part.text);
+      out += n ? digits.substr(static_cast<size_t>(n - 1), 1) : digits;
     } else {
       size_t k = 0;
       while (template_->columns[k] != part.text) ++k;

@@ -64,6 +64,10 @@ class PieceBuilder {
 // The list column whose filled cells give the barcode data as it stands.
 extern const char kOwnBarcodeColumn[];
 
+// The seven digits of a postal code written with or without its hyphen (half- or
+// full-width), or "" when it is not one.
+std::string postalDigits(const std::string &postal);
+
 // Why digits are no EAN-13 data (12 digits, or 13 with their right check digit); "" if they are.
 std::string ean13DigitsProblem(const std::string &digits);
 
