@@ -146,7 +146,8 @@ bool AddressList::fill() {
              std::to_string(records_ + static_cast<long long>(ready_.size())) + " (" +
              csv_strerror(csv_error(&parser_->csv)) + ")";
     atEnd_ = true;
-    return false;
+    // The rows before the fault are still handed out; the list then ends as failed.
+    return !ready_.empty();
   }
   return true;
 }
