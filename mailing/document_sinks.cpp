@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "document_sinks.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -15,6 +18,71 @@ namespace {
 // of a millimetre are turned into page coordinates.
 constexpr int kRecordingDpi = 1200;
 
+// Bytes to a file descriptor through a buffer of its own, so that a failed write (a full
+// disc) is known at the call that meets it, not lost in a stream's buffer.
+class FileWriter {
+ public:
+  ~FileWriter() { closeQuietly(); }
+
+  bool open(const std::string &path) {
+    fd_ = path == "-" ? STDOUT_FILENO : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ownFd_ = path != "-";
+    return fd_ >= 0;
+  }
+
+  bool write(const unsigned char *data, size_t length) {
+    if (failed_) return false;
+    if (buffer_.size() + length > kBuffer && !flush()) return false;
+    if (length >= kBuffer) return writeAll(data, length);
+    buffer_.insert(buffer_.end(), data, data + length);
+    return true;
+  }
+
+  bool close() {
+    const bool flushed = flush();
+    bool closed = true;
+    if (ownFd_ && fd_ >= 0) closed = ::close(fd_) == 0;
+    if (closed && !flushed) errno = savedErrno_;
+    fd_ = -1;
+    return flushed && closed;
+  }
+
+  void closeQuietly() {
+    if (ownFd_ && fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  static constexpr size_t kBuffer = 1 << 16;
+
+  bool flush() {
+    const bool ok = writeAll(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
+  }
+
+  bool writeAll(const unsigned char *data, size_t length) {
+    while (length > 0 && !failed_) {
+      const ssize_t n = ::write(fd_, data, length);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed_ = true;
+        savedErrno_ = errno;
+        break;
+      }
+      data += n;
+      length -= static_cast<size_t>(n);
+    }
+    return !failed_;
+  }
+
+  int fd_ = -1;
+  bool ownFd_ = false;
+  bool failed_ = false;
+  int savedErrno_ = 0;
+  std::vector<unsigned char> buffer_;
+};
+
 class PdfSink : public PageSink {
  public:
   PdfSink(std::string path, Layout layout, std::string title, std::string creationDate)
@@ -22,18 +90,16 @@ class PdfSink : public PageSink {
         creationDate_(std::move(creationDate)) {}
   ~PdfSink() override {
     if (document_) CloseDocument(document_);
-    if (file_ && file_ != stdout) std::fclose(file_);
   }
 
   int maxThreads() const override { return INT_MAX; }
 
   bool open(std::string &error) override {
-    file_ = path_ == "-" ? stdout : std::fopen(path_.c_str(), "wb");
-    if (!file_) {
+    if (!file_.open(path_)) {
       error = "cannot write " + path_ + ": " + std::strerror(errno);
       return false;
     }
-    document_ = OpenPdfDocument(writeBytes, file_, title_.c_str(),
+    document_ = OpenPdfDocument(writeBytes, &file_, title_.c_str(),
                                 creationDate_.empty() ? nullptr : creationDate_.c_str());
     if (!document_) {
       error = "cannot start the PDF document";
@@ -55,41 +121,36 @@ class PdfSink : public PageSink {
   bool takeInOrder(long long page, HDC hdc, std::string &error) override {
     const bool added = AddDocumentPage(document_, hdc);
     DeleteDC(hdc);
-    if (!added) error = "cannot write page " + std::to_string(page) + " to " + path_;
+    if (!added) error = "cannot write page " + std::to_string(page) + " to " + shown();
     return added;
   }
 
   bool close(std::string &error) override {
     const bool finished = CloseDocument(document_);
     document_ = nullptr;
-    bool ok = finished;
-    if (file_ == stdout) {
-      ok = std::fflush(stdout) == 0 && ok;
-    } else if (file_) {
-      ok = std::fclose(file_) == 0 && ok;
-    }
-    file_ = nullptr;
-    if (!ok) error = "cannot finish " + path_ + (errno ? std::string(": ") + std::strerror(errno) : "");
-    return ok;
+    const bool closed = file_.close();
+    if (!finished || !closed)
+      error = "cannot finish " + shown() + (errno ? std::string(": ") + std::strerror(errno) : "");
+    return finished && closed;
   }
 
   void abandon() override {
     if (document_) CloseDocument(document_);
     document_ = nullptr;
-    if (file_ && file_ != stdout) std::fclose(file_);
-    file_ = nullptr;
+    file_.closeQuietly();
     if (path_ != "-") std::remove(path_.c_str());
   }
 
  private:
   static BOOL writeBytes(void *context, const unsigned char *data, size_t length) {
-    return std::fwrite(data, 1, length, static_cast<FILE *>(context)) == length;
+    return static_cast<FileWriter *>(context)->write(data, length);
   }
+  std::string shown() const { return path_ == "-" ? "standard output" : path_; }
 
   std::string path_;
   Layout layout_;
   std::string title_, creationDate_;
-  FILE *file_ = nullptr;
+  FileWriter file_;
   QPL_DOCUMENT *document_ = nullptr;
 };
 
