@@ -10,6 +10,7 @@
 
 #include "layouts.h"
 #include "quorvel.h"
+#include "quorvel_platform.h"
 
 namespace mailing {
 

@@ -254,7 +254,7 @@ int runMerge(const MergeOptions &options, FILE *err) {
   ListCheck check;
   {
     std::string error;
-    std::unique_ptr<lists::AddressList> list = lists::AddressList::open(options.listPath, options.encoding, error);
+    std::unique_ptr<quorvel::lists::AddressList> list = quorvel::lists::AddressList::open(options.listPath, options.encoding, error);
     if (!list) {
       std::fprintf(err, "%s: %s\nquorvel merge: nothing written\n", listName.c_str(), error.c_str());
       return kMergeBadInput;
@@ -264,17 +264,17 @@ int runMerge(const MergeOptions &options, FILE *err) {
       std::fprintf(err, "%s: %s\nquorvel merge: nothing written\n", listName.c_str(), error.c_str());
       return kMergeBadInput;
     }
-    lists::AddressRow row;
+    quorvel::lists::AddressRow row;
     Piece piece;
     while (list->next(row)) {
       ++check.rows;
       if (builder.build(row, check.placed + 1, piece)) {
         ++check.placed;
         if (piece.withoutBarcode)
-          std::fprintf(err, "%s:%lld: %s\n", listName.c_str(), row.number, piece.message.c_str());
+          std::fprintf(err, "%s:%lld: %s\n", listName.c_str(), static_cast<long long>(row.number), piece.message.c_str());
       } else {
         ++check.skipped;
-        std::fprintf(err, "%s:%lld: %s\n", listName.c_str(), row.number, piece.message.c_str());
+        std::fprintf(err, "%s:%lld: %s\n", listName.c_str(), static_cast<long long>(row.number), piece.message.c_str());
       }
     }
     if (list->failed()) {
@@ -331,10 +331,10 @@ int runMerge(const MergeOptions &options, FILE *err) {
   Pipeline pipeline(*sink, folderOf(options.templatePath), threads, progress);
   pipeline.start();
 
-  std::unique_ptr<lists::AddressList> list = lists::AddressList::open(options.listPath, options.encoding, error);
+  std::unique_ptr<quorvel::lists::AddressList> list = quorvel::lists::AddressList::open(options.listPath, options.encoding, error);
   PieceBuilder builder;
   bool running = list && builder.bind(mailTemplate, list->columns(), options.barcodeData, pieceOptions, error);
-  lists::AddressRow row;
+  quorvel::lists::AddressRow row;
   long long placed = 0, rowsRead = 0;
   PageJob job;
   job.page = 1;

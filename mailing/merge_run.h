@@ -25,7 +25,7 @@ struct MergeOptions {
   bool allowMissingBarcode = false;
   bool quiet = false;
   bool progress = false;   // show the progress line (the caller knows whether it is a terminal)
-  lists::ListEncoding encoding = lists::ListEncoding::Detect;
+  quorvel::lists::ListEncoding encoding = quorvel::lists::ListEncoding::automatic;
   int pngDpi = 300;
   std::string creationDate;  // for the PDF; "" for none
   BarcodeDataFunction barcodeData;

@@ -9,6 +9,7 @@
 #include "layouts.h"
 #include "pieces.h"
 #include "quorvel.h"
+#include "quorvel_platform.h"
 
 namespace mailing {
 

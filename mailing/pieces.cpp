@@ -91,7 +91,7 @@ bool PieceBuilder::bind(const MailTemplate &mailTemplate, const std::vector<std:
   return true;
 }
 
-bool PieceBuilder::barcodeOf(const lists::AddressRow &row, std::string &data,
+bool PieceBuilder::barcodeOf(const quorvel::lists::AddressRow &row, std::string &data,
                              std::string &why) const {
   if (ownBarcode_ >= 0 && !row.fields[ownBarcode_].empty()) {
     data = row.fields[ownBarcode_];
@@ -118,7 +118,7 @@ bool PieceBuilder::barcodeOf(const lists::AddressRow &row, std::string &data,
   return true;
 }
 
-bool PieceBuilder::fill(const TemplateArgument &argument, const lists::AddressRow &row,
+bool PieceBuilder::fill(const TemplateArgument &argument, const quorvel::lists::AddressRow &row,
                         long long sequence, const std::string &barcodeData, std::string &out,
                         std::string &why) const {
   out.clear();
@@ -151,7 +151,7 @@ bool PieceBuilder::fill(const TemplateArgument &argument, const lists::AddressRo
   return true;
 }
 
-bool PieceBuilder::build(const lists::AddressRow &row, long long sequence, Piece &piece) const {
+bool PieceBuilder::build(const quorvel::lists::AddressRow &row, long long sequence, Piece &piece) const {
   piece = Piece();
   piece.row = row.number;
   if (!row.error.empty()) {

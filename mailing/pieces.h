@@ -46,11 +46,11 @@ class PieceBuilder {
 
   // Builds the piece of a row: true with the calls filled in (sequence is the piece's
   // number in the mailing), false with piece.message saying why the row is left out.
-  bool build(const lists::AddressRow &row, long long sequence, Piece &piece) const;
+  bool build(const quorvel::lists::AddressRow &row, long long sequence, Piece &piece) const;
 
  private:
-  bool barcodeOf(const lists::AddressRow &row, std::string &data, std::string &why) const;
-  bool fill(const TemplateArgument &argument, const lists::AddressRow &row, long long sequence,
+  bool barcodeOf(const quorvel::lists::AddressRow &row, std::string &data, std::string &why) const;
+  bool fill(const TemplateArgument &argument, const quorvel::lists::AddressRow &row, long long sequence,
             const std::string &barcodeData, std::string &out, std::string &why) const;
 
   const MailTemplate *template_ = nullptr;

@@ -116,8 +116,8 @@ int runMerge(int argc, char **argv) {
       {"quiet", false, flag(options.quiet)},
       {"encoding", true, [&](const char *value) -> std::string {
          const std::string e = value;
-         if (e == "utf-8" || e == "utf8" || e == "UTF-8") options.encoding = lists::ListEncoding::Utf8;
-         else if (e == "cp932" || e == "CP932" || e == "shift_jis") options.encoding = lists::ListEncoding::Cp932;
+         if (e == "utf-8" || e == "utf8" || e == "UTF-8") options.encoding = quorvel::lists::ListEncoding::utf8;
+         else if (e == "cp932" || e == "CP932" || e == "shift_jis") options.encoding = quorvel::lists::ListEncoding::cp932;
          else return "--encoding takes utf-8 or cp932";
          return "";
        }},

@@ -45,7 +45,7 @@ class Pieces : public ::testing::Test {
   }
 
   bool build(const std::vector<std::string> &fields, Piece &piece, long long sequence = 7) {
-    lists::AddressRow row;
+    quorvel::lists::AddressRow row;
     row.number = 12;
     row.fields = fields;
     return builder_.build(row, sequence, piece);
