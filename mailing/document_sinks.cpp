@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "document_sinks.h"
+#include "output_file.h"
+
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,17 +21,11 @@ namespace {
 // of a millimetre are turned into page coordinates.
 constexpr int kRecordingDpi = 1200;
 
-// Bytes to a file descriptor through a buffer of its own, so that a failed write (a full
-// disc) is known at the call that meets it, not lost in a stream's buffer.
+// Bytes to an output file through a buffer of its own, so that a failed write (a full disc)
+// is known at the call that meets it, not lost in a stream's buffer.
 class FileWriter {
  public:
-  ~FileWriter() { closeQuietly(); }
-
-  bool open(const std::string &path) {
-    fd_ = path == "-" ? STDOUT_FILENO : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    ownFd_ = path != "-";
-    return fd_ >= 0;
-  }
+  bool open(const std::string &path) { return file_.open(path); }
 
   bool write(const unsigned char *data, size_t length) {
     if (failed_) return false;
@@ -39,18 +36,15 @@ class FileWriter {
   }
 
   bool close() {
-    const bool flushed = flush();
-    bool closed = true;
-    if (ownFd_ && fd_ >= 0) closed = ::close(fd_) == 0;
-    if (closed && !flushed) errno = savedErrno_;
-    fd_ = -1;
-    return flushed && closed;
+    if (!flush()) {
+      file_.abandon();
+      errno = savedErrno_;
+      return false;
+    }
+    return file_.commit();
   }
 
-  void closeQuietly() {
-    if (ownFd_ && fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
+  void abandon() { file_.abandon(); }
 
  private:
   static constexpr size_t kBuffer = 1 << 16;
@@ -63,7 +57,7 @@ class FileWriter {
 
   bool writeAll(const unsigned char *data, size_t length) {
     while (length > 0 && !failed_) {
-      const ssize_t n = ::write(fd_, data, length);
+      const ssize_t n = ::write(file_.descriptor(), data, length);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         failed_ = true;
@@ -76,8 +70,7 @@ class FileWriter {
     return !failed_;
   }
 
-  int fd_ = -1;
-  bool ownFd_ = false;
+  OutputFile file_;
   bool failed_ = false;
   int savedErrno_ = 0;
   std::vector<unsigned char> buffer_;
@@ -137,8 +130,7 @@ class PdfSink : public PageSink {
   void abandon() override {
     if (document_) CloseDocument(document_);
     document_ = nullptr;
-    file_.closeQuietly();
-    if (path_ != "-") std::remove(path_.c_str());
+    file_.abandon();
   }
 
  private:
@@ -190,7 +182,12 @@ class PngSink : public PageSink {
   void abandon() override {
     if (pattern_ == "-") return;
     std::lock_guard<std::mutex> lock(mutex_);
-    for (long long page : written_) std::remove(pngFileName(pattern_, page).c_str());
+    // Only the regular files that this run wrote; a device or pipe named by the pattern stays.
+    for (long long page : written_) {
+      const std::string file = pngFileName(pattern_, page);
+      struct stat info;
+      if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) std::remove(file.c_str());
+    }
     written_.clear();
   }
 

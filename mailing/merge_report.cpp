@@ -8,15 +8,18 @@
 
 namespace mailing {
 
-MergeReport::~MergeReport() {
-  if (file_ && file_ != stdout) std::fclose(file_);
-}
+MergeReport::~MergeReport() { abandon(); }
 
 bool MergeReport::open(const std::string &path, std::string &error) {
   path_ = path;
-  file_ = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
+  if (!output_.open(path)) {
+    error = "cannot write the report " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  file_ = path == "-" ? stdout : fdopen(output_.descriptor(), "wb");
   if (!file_) {
     error = "cannot write the report " + path + ": " + std::strerror(errno);
+    output_.abandon();
     return false;
   }
   failed_ = std::fputs("row,status,barcode_data,page,slot,message\n", file_) < 0;
@@ -48,23 +51,37 @@ void MergeReport::skipped(const Piece &piece) {
   line(piece.row, "skipped", piece.barcodeData, "", "", piece.message);
 }
 
-bool MergeReport::close(std::string &error) {
+bool MergeReport::finish(std::string &error) {
   if (!file_) return true;
   bool ok = !failed_;
-  if (file_ == stdout) ok = std::fflush(stdout) == 0 && ok;
-  else ok = std::fclose(file_) == 0 && ok;
+  if (file_ == stdout) {
+    ok = std::fflush(stdout) == 0 && ok;
+  } else {
+    // fclose closes the descriptor that the output file handed over.
+    ok = std::fclose(file_) == 0 && ok;
+    output_.descriptorClosed();
+  }
   file_ = nullptr;
-  if (!ok) error = "cannot write the report " + path_;
+  if (!ok) {
+    output_.abandon();
+    error = "cannot write the report " + path_;
+  }
   return ok;
 }
 
+bool MergeReport::commit(std::string &error) {
+  if (output_.commit()) return true;
+  error = "cannot write the report " + path_ + ": " + std::strerror(errno);
+  return false;
+}
+
 void MergeReport::abandon() {
-  if (!file_) return;
-  if (file_ != stdout) {
+  if (file_ && file_ != stdout) {
     std::fclose(file_);
-    std::remove(path_.c_str());
+    output_.descriptorClosed();
   }
   file_ = nullptr;
+  output_.abandon();
 }
 
 }  // namespace mailing

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "layouts.h"
+#include "output_file.h"
 #include "pieces.h"
 
 namespace mailing {
@@ -18,9 +19,11 @@ class MergeReport {
   bool isOpen() const { return file_ != nullptr; }
   void placed(const Piece &piece, const Placement &placement);
   void skipped(const Piece &piece);
-  // Closes the file; false when anything could not be written.
-  bool close(std::string &error);
-  // Closes and removes the file.
+  // Writes out what is left; false when anything could not be written.
+  bool finish(std::string &error);
+  // Puts the finished report in place of an earlier one.
+  bool commit(std::string &error);
+  // Closes the file and leaves no report behind (an earlier one stays as it was).
   void abandon();
 
  private:
@@ -28,6 +31,7 @@ class MergeReport {
             const std::string &slot, const std::string &message);
 
   std::string path_;
+  OutputFile output_;
   FILE *file_ = nullptr;
   bool failed_ = false;
 };

@@ -363,8 +363,10 @@ int runMerge(const MergeOptions &options, FILE *err) {
   std::string pipelineError;
   const bool drawn = pipeline.finish(pipelineError) && running;
   if (error.empty()) error = pipelineError;
+  // The report and the output are put in place only when both are whole.
   std::string closeError;
-  const bool closed = drawn && sink->close(closeError);
+  const bool closed = drawn && report.finish(closeError) && sink->close(closeError) &&
+                      report.commit(closeError);
   if (!closed) {
     sink->abandon();
     report.abandon();
@@ -373,10 +375,6 @@ int runMerge(const MergeOptions &options, FILE *err) {
     return kMergeSomeSkipped;
   }
   progress.update(rowsRead, pipeline.pagesWritten(), true);
-  if (!report.close(error)) {
-    std::fprintf(err, "quorvel merge: %s\n", error.c_str());
-    return kMergeSomeSkipped;
-  }
   if (!options.quiet)
     std::fprintf(err, "quorvel merge: %lld of %lld rows placed on %lld page%s, %lld skipped\n",
                  placed, rowsRead, pipeline.pagesWritten(), pipeline.pagesWritten() == 1 ? "" : "s",

@@ -325,13 +325,30 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"examples/mailing/postcard.qv LIST --strict --pdf OUT --report REPORT", 1,
                 "with --strict nothing is written"}));
 
-TEST(MergeOutput, FailedWriteLeavesNoOutputAndNoReport) {
+TEST(MergeOutput, FailedWriteLeavesEarlierFilesAndDevicesAsTheyWere) {
+  // A report from an earlier run stays whole when this run's output cannot be written, and
+  // the device that refused the bytes is still a device afterwards.
   const std::string report = output("full.csv");
-  const merge_testing::Run run = merge("examples/mailing/postcard.qv '" + sampleList() + "' --pdf /dev/full --report '" +
-                        report + "'");
+  spit(report, "earlier report\n");
+  const merge_testing::Run run = merge("examples/mailing/postcard.qv '" + sampleList() +
+                                       "' --pdf /dev/full --report '" + report + "'");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("no output is left"), std::string::npos) << run.err;
-  EXPECT_EQ(slurp(report), "");
+  EXPECT_EQ(slurp(report), "earlier report\n");
+  struct stat info;
+  ASSERT_EQ(stat("/dev/full", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  // No temporary file is left beside the report.
+  EXPECT_EQ(shell("ls '" + output("") + "' | grep -c 'full.csv.partial' || true"), "0\n");
+
+  // A PDF that was there before is replaced only by a finished one.
+  const std::string pdf = output("kept.pdf");
+  spit(pdf, "earlier pdf\n");
+  EXPECT_EQ(merge("examples/mailing/postcard.qv '" + sampleList() + "' --quiet --pdf '" + pdf +
+                  "' --report /dev/full").status, 1);
+  EXPECT_TRUE(slurp(pdf) == "earlier pdf\n");
+  EXPECT_EQ(merge("examples/mailing/postcard.qv '" + sampleList() + "' --quiet --pdf '" + pdf + "'").status, 1);
+  EXPECT_EQ(slurp(pdf).substr(0, 5), "%PDF-");
 }
 
 TEST(MergeOutput, MissingBarcodeAllowedPrintsTheRowWithoutIt) {
