@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "merge_run_support.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,13 +25,48 @@ void spit(const std::string &path, const std::string &text) {
 }
 
 std::string source(const std::string &relative) { return testing_support::sourcePath(relative); }
-std::string output(const std::string &name) {
-  // Absolute, since the tool runs in the source tree.
-  const std::string path = testing_support::outputPath(name);
-  if (!path.empty() && path[0] == '/') return path;
-  char here[4096];
-  return std::string(getcwd(here, sizeof here) ? here : ".") + "/" + path;
+namespace {
+
+// A folder of this test process's own (ctest runs each test in a process of its own, side
+// by side), removed when the process ends.
+class ProcessFolder : public ::testing::Environment {
+ public:
+  const std::string &path() {
+    if (path_.empty()) {
+      // Absolute, since the tool runs in the source tree.
+      std::string folder = testing_support::outputPath("mailing-" + std::to_string(getpid()));
+      if (folder[0] != '/') {
+        char here[4096];
+        folder = std::string(getcwd(here, sizeof here) ? here : ".") + "/" + folder;
+      }
+      mkdir(folder.c_str(), 0755);
+      path_ = folder;
+    }
+    return path_;
+  }
+  void TearDown() override {
+    if (!path_.empty()) shell("rm -rf '" + path_ + "'");
+  }
+
+ private:
+  std::string path_;
+};
+
+ProcessFolder *processFolder() {
+  static ProcessFolder *folder = [] {
+    auto *f = new ProcessFolder;
+    ::testing::AddGlobalTestEnvironment(f);
+    return f;
+  }();
+  return folder;
 }
+
+// Registered before the tests run, so that its TearDown runs.
+const bool registered = processFolder() != nullptr;
+
+}  // namespace
+
+std::string output(const std::string &name) { return processFolder()->path() + "/" + name; }
 
 std::string shell(const std::string &command) {
   std::string out;
