@@ -147,40 +147,7 @@ std::map<long long, ReportLine> readReport(const std::string &path) {
   return lines;
 }
 
-std::string sampleList() {
-  // While the build has no address conversion, the rows get their data in the list's own
-  // barcode column: the postal digits and the digit runs of address2, the shape that the
-  // conversion gives for these addresses.  Rows that the conversion refuses stay empty.
-  const std::string path = output("addresses-with-data.csv");
-  std::istringstream in(slurp(source("examples/mailing/addresses.csv")));
-  std::string text, line;
-  bool header = true;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> f;
-    std::istringstream cells(line);
-    std::string cell;
-    while (std::getline(cells, cell, ',')) f.push_back(cell);
-    if (!line.empty() && line.back() == ',') f.emplace_back();
-    if (!header && f.size() == 6 && f[5].empty() && f[1].size() == 8 && f[1][3] == '-') {
-      std::string runs, run;
-      for (char c : f[3] + " ") {
-        if (c >= '0' && c <= '9') {
-          run += c;
-        } else if (!run.empty()) {
-          runs += (runs.empty() ? "" : "-") + run;
-          run.clear();
-        }
-      }
-      if (!runs.empty()) f[5] = f[1].substr(0, 3) + f[1].substr(4) + runs;
-    }
-    header = false;
-    for (size_t i = 0; i < f.size(); ++i) text += (i ? "," : "") + f[i];
-    text += "\r\n";
-  }
-  spit(path, text);
-  return path;
-}
+std::string sampleList() { return source("examples/mailing/addresses.csv"); }
 
 Grey renderPage(const std::string &pdf, int page, int dpi, int x, int y, int w, int h) {
   const std::string base = output("render-" + std::to_string(getpid()));

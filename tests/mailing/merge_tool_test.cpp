@@ -21,9 +21,9 @@ using namespace merge_testing;
 
 // The rows of the sample list that no template can place, and why (the header is row 1).
 const std::map<long long, std::string> kBadRows = {
-    {7, "no customer barcode"},            // postal code 12-3456
+    {7, "no customer barcode: the postal code is not 7 digits"},
     {14, "column 'name' is empty"},
-    {27, "no customer barcode"},           // no address number after the town area
+    {27, "no customer barcode: nothing of the address after the town area"},
     {42, "not customer barcode data"},     // the list's own barcode column holds A&B
     {48, "has 4 fields, the header 6"},
 };
