@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Installs a build with `cmake --install` into a fresh prefix, moves that prefix elsewhere
+# (so that nothing can lean on the build tree or on the first location), and checks the
+# installed copy as a user meets it: the files and their versioned names, the tool and its
+# manual page, and two small C programs built against it, once with CMake's
+# find_package(quorvel CONFIG) and once with pkg-config, then run.
+# Prints one line per check and "install: N passed, M failed".
+#   tests/install-check.sh [BUILD_DIR]
+set -u
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-build/native}" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-install.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+check() {  # check DESCRIPTION COMMAND...: passes when the command succeeds
+  local what=$1; shift
+  if "$@" >"$work/last.log" 2>&1; then passed=$((passed+1)); echo "ok   $what"
+  else failed=$((failed+1)); echo "FAIL $what"; sed 's/^/     /' "$work/last.log" | tail -15; fi
+}
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+major=${version%%.*}
+
+check "cmake --install into a fresh prefix" cmake --install "$build" --prefix "$work/first"
+mv "$work/first" "$work/prefix"
+prefix=$work/prefix
+lib=$(cd "$prefix" && ls -d lib* | head -1)
+
+for file in include/quorvel.h include/quorvel_platform.h "$lib/libquorvel.so.$version" \
+            "$lib/libquorvel_platform.so.$version" "$lib/pkgconfig/quorvel.pc" \
+            "$lib/cmake/quorvel/quorvelConfig.cmake" share/man/man1/quorvel.1 \
+            share/quorvel/examples/label.qv share/quorvel/demo bin/quorvel; do
+  check "installs $file" test -e "$prefix/$file"
+done
+soname() { readelf -d "$1" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p'; }
+check "libquorvel's SONAME is libquorvel.so.$major" \
+  test "$(soname "$prefix/$lib/libquorvel.so")" = "libquorvel.so.$major"
+check "libquorvel_platform's SONAME is libquorvel_platform.so.$major" \
+  test "$(soname "$prefix/$lib/libquorvel_platform.so")" = "libquorvel_platform.so.$major"
+check "the installed tool runs from the moved prefix and tells its version" \
+  bash -c 'test "$("$1/bin/quorvel" --version)" = "quorvel $2"' _ "$prefix" "$version"
+check "the installed tool uses the installed library" \
+  bash -c 'ldd "$1/bin/quorvel" | grep -q "libquorvel.so.$2 => $1/"' _ "$prefix" "$major"
+if command -v groff >/dev/null; then
+  check "the manual page formats without warnings" \
+    bash -c 'test -z "$(groff -man -Tutf8 -ww -z "$1" 2>&1)"' _ "$prefix/share/man/man1/quorvel.1"
+fi
+
+# Each program must find the installed libraries, not the build tree's.
+run_program() {  # run_program PROGRAM: runs it in a folder of its own
+  local dir=$work/run-$(basename "$1")-$RANDOM
+  mkdir -p "$dir" && (cd "$dir" && "$1" .) && ldd "$1" | grep -q "libquorvel.so.$major => $prefix/"
+}
+
+check "a CMake project finds quorvel::quorvel with find_package(quorvel CONFIG)" \
+  bash -c 'cmake -S "$1/tests/install" -B "$2" -G Ninja -DCMAKE_PREFIX_PATH="$3" -DCMAKE_BUILD_TYPE=Release &&
+           cmake --build "$2"' _ "$source_dir" "$work/cmake-build" "$prefix"
+check "its barcode program (quorvel.h alone, after X11/Xmd.h) runs" run_program "$work/cmake-build/barcodes_only"
+check "its drawing program runs" run_program "$work/cmake-build/draws_a_page"
+
+export PKG_CONFIG_PATH=$prefix/$lib/pkgconfig
+cflags=$(pkg-config --cflags quorvel) libs=$(pkg-config --libs quorvel)
+libdir=$(pkg-config --variable=libdir quorvel)
+check "pkg-config gives the moved prefix's folders" \
+  bash -c 'i=$(echo $1); test "$(realpath "${i#-I}")" = "$(realpath "$3/include")" && test "$(realpath "$2")" = "$(realpath "$3/$4")"' \
+  _ "$cflags" "$libdir" "$prefix" "$lib"
+check "pkg-config --modversion is $version" test "$(pkg-config --modversion quorvel)" = "$version"
+check "a C program built with pkg-config's flags makes barcodes" \
+  bash -c 'cc -std=c99 -pedantic-errors -Werror -DQUORVEL_XMD_FIRST $1 "$2/tests/c/barcodes_only.c" $3 \
+             -Wl,-rpath,"$4" -o "$5/pc-barcodes"' _ "$cflags" "$source_dir" "$libs" "$libdir" "$work"
+check "it runs" run_program "$work/pc-barcodes"
+check "a C program built with pkg-config's flags draws" \
+  bash -c 'cc -std=c99 -pedantic-errors -Werror $1 "$2/tests/c/draws_a_page.c" $3 \
+             -Wl,-rpath,"$4" -o "$5/pc-draws"' _ "$cflags" "$source_dir" "$libs" "$libdir" "$work"
+check "it runs" run_program "$work/pc-draws"
+
+echo "install: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
