@@ -32,6 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     DeleteDC(page);
   }
   std::free(raw);
-  ClearCallTrace();  // the layer's trace would otherwise grow with every input
   return 0;
 }

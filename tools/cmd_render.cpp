@@ -391,6 +391,8 @@ int runRender(int argc, char **argv) {
 
   std::string base = options.filesDirGiven ? options.filesDir
                                            : (options.script == "-" ? "" : folderOf(options.script));
+  // The layer records its calls only when asked to.
+  if (!options.trace.empty()) SetCallTraceEnabled(TRUE);
   return options.printing ? renderToPrinter(options, script, base)
                           : renderToPng(options, script, base);
 }

@@ -396,10 +396,16 @@ QPL_API BOOL SavePagePNG(HDC hdc, const char *path);
 /* The page's pixels as 0x00RRGGBB, row by row from the top, stride in bytes; null for other DCs. */
 QPL_API const uint32_t *GetPagePixels(HDC hdc, int *width, int *height, int *strideBytes);
 
-/* The calls made so far, one line each, "\n"-terminated: the name, then the arguments after
- * the device context, numbers in decimal, strings in double quotes, objects as kind#number
- * (stock objects as kind#stockN).  The text stays valid until the next layer call. */
+/* The call trace is off until turned on; off, it costs the drawing nothing.  Returns whether
+ * it was on before. */
+QPL_API BOOL SetCallTraceEnabled(BOOL enabled);
+/* The calls made while the trace was on, one line each, "\n"-terminated: the name, then the
+ * arguments after the device context, numbers in decimal, strings in double quotes, objects
+ * as kind#number (stock objects as kind#stockN).  The trace keeps the newest 8 to 16 MiB of
+ * lines; once older lines were dropped the text begins with "# N earlier lines dropped".
+ * The text stays valid until the next layer call. */
 QPL_API const char *GetCallTrace(void);
+/* Empties the trace (whether it is on stays as it is). */
 QPL_API void ClearCallTrace(void);
 /* Drawing objects created and not yet deleted (stock objects never count). */
 QPL_API int GetLiveObjectCount(void);

@@ -257,7 +257,9 @@ extern "C" QPL_API int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidt
   TraceLine("StretchDIBits")
       .num(xDest).num(yDest).num(destWidth).num(destHeight)
       .num(xSrc).num(ySrc).num(srcWidth).num(srcHeight)
-      .word(bitsToken(bits, info)).word(infoToken(info)).num(usage).num(rop);
+      .word([&] { return bitsToken(bits, info); })
+      .word([&] { return infoToken(info); })
+      .num(usage).num(rop);
 
   DeviceContext *dc = findDeviceContext(hdc);
   if (!dc || !bits || !info || usage != DIB_RGB_COLORS || rop != SRCCOPY) return 0;

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The handle table behind pens, brushes, fonts and device contexts.
 //
-// A handle is a small number cast to a pointer.  Created objects and device contexts share
-// one counter that starts at 1 and never reuses a number, so the handle of a created pen
-// is the N that the trace shows as pen#N.  Stock objects have fixed handles of their own
-// (STOCK_HANDLE_BASE + index), are created on first use and are never freed or counted.
+// A handle is a small number cast to a pointer.  Created objects and device contexts take
+// their numbers from one sequence that starts at 1 and is not reused (each thread draws its
+// numbers from blocks of its own, so one thread's handles need not be consecutive); the
+// handle of a created pen is the N that the trace shows as pen#N.  Stock objects have fixed
+// handles of their own (STOCK_HANDLE_BASE + index) and are never freed or counted.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,14 @@
 // GDI does, but the object stays usable until the last device context lets go of it
 // (by selecting another object of its kind or by DeleteDC); only then is it freed and
 // no longer counted as live.
+//
+// The table is split into shards, each with its own lock, so that threads drawing on
+// different device contexts do not wait for each other: every thread takes handle numbers
+// from blocks of its own, and a block's numbers all live in one shard, so the objects and
+// device contexts that a thread makes and uses are mostly in shards no other thread is
+// using at that moment.  Stock objects sit in a table of their own that never changes and
+// is read without a lock.
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -31,58 +39,146 @@ struct Entry {
   DeviceContext *dc = nullptr;
 };
 
-std::mutex tableMutex;
-// Node-based: pointers to entries stay valid while other entries come and go.
-std::unordered_map<uintptr_t, Entry> table;
-uintptr_t nextNumber = 1;
-int liveObjects = 0;
+constexpr size_t kShardCount = 64;
+constexpr uintptr_t kNumbersPerBlock = 256;
+
+// Each shard on cache lines of its own, so that threads working in different shards do not
+// slow each other down; the live objects are counted per shard, under its lock.
+struct alignas(64) Shard {
+  std::mutex mutex;
+  // Node-based: pointers to entries stay valid while other entries come and go.
+  std::unordered_map<uintptr_t, Entry> entries;
+  int liveObjects = 0;
+};
+
+Shard shards[kShardCount];
+alignas(64) std::atomic<uintptr_t> nextBlock{0};
 
 uintptr_t key(const void *handle) { return reinterpret_cast<uintptr_t>(handle); }
 HGDIOBJ handleOf(uintptr_t number) { return reinterpret_cast<HGDIOBJ>(number); }
 
-// Callers hold tableMutex.
-HGDIOBJ addEntry(Entry entry) {
-  uintptr_t number = nextNumber++;
-  if (nextNumber >= STOCK_HANDLE_BASE) nextNumber = 1;  // far beyond any real use
-  while (table.count(number)) number = nextNumber++;
-  table.emplace(number, std::move(entry));
-  return handleOf(number);
-}
+Shard &shardOf(uintptr_t number) { return shards[(number / kNumbersPerBlock) % kShardCount]; }
 
-Entry *findEntry(const void *handle) {
-  auto it = table.find(key(handle));
-  return it == table.end() ? nullptr : &it->second;
-}
-
-// The stock object of that index, made on first use; null for an index with no object.
-HGDIOBJ stockObject(int index) {
-  uintptr_t number = STOCK_HANDLE_BASE + static_cast<uintptr_t>(index);
-  if (table.count(number)) return handleOf(number);
-  Entry e;
-  e.stock = true;
-  e.stockIndex = index;
-  switch (index) {
-    case 0: e.kind = Kind::Brush; e.brush.color = 0xFFFFFF; break;   // WHITE_BRUSH
-    case 1: e.kind = Kind::Brush; e.brush.color = 0xC0C0C0; break;   // LTGRAY_BRUSH
-    case 2: e.kind = Kind::Brush; e.brush.color = 0x808080; break;   // GRAY_BRUSH
-    case 3: e.kind = Kind::Brush; e.brush.color = 0x404040; break;   // DKGRAY_BRUSH
-    case 4: e.kind = Kind::Brush; e.brush.color = 0x000000; break;   // BLACK_BRUSH
-    case 5: e.kind = Kind::Brush; e.brush.isNull = true; break;      // NULL_BRUSH
-    case 6: e.kind = Kind::Pen; e.pen.color = 0xFFFFFF; break;       // WHITE_PEN
-    case 7: e.kind = Kind::Pen; e.pen.color = 0x000000; break;       // BLACK_PEN
-    case 8: e.kind = Kind::Pen; e.pen.isNull = true; e.pen.style = PS_NULL; break;  // NULL_PEN
-    case 10: case 11: case 16:                                       // fixed-pitch fonts
-      e.kind = Kind::Font;
-      e.font.pitchAndFamily = FIXED_PITCH | FF_MODERN;
-      break;
-    case 12: case 13: case 14: case 17:                              // proportional fonts
-      e.kind = Kind::Font;
-      break;
-    default: return nullptr;
+// The next handle number of this thread's block; numbers count up from 1 and start again
+// from the bottom only after some two billion, far beyond any real use.
+uintptr_t takeNumber() {
+  static thread_local uintptr_t next = 0, end = 0;
+  if (next == end) {
+    constexpr uintptr_t blocks = STOCK_HANDLE_BASE / kNumbersPerBlock;
+    const uintptr_t block = nextBlock.fetch_add(1, std::memory_order_relaxed) % blocks;
+    next = block * kNumbersPerBlock;
+    end = next + kNumbersPerBlock;
+    if (next == 0) next = 1;  // 0 is the null handle
   }
-  table.emplace(number, std::move(e));
-  return handleOf(number);
+  return next++;
 }
+
+HGDIOBJ addEntry(Entry entry) {
+  const bool counted = entry.kind != Kind::Dc;
+  for (;;) {
+    const uintptr_t number = takeNumber();
+    Shard &shard = shardOf(number);
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    // Once the numbers have come round, one may still belong to a long-lived object.
+    if (shard.entries.try_emplace(number, std::move(entry)).second) {
+      if (counted) ++shard.liveObjects;
+      return handleOf(number);
+    }
+  }
+}
+
+// The stock objects, made when the layer is loaded and never changed or freed.
+constexpr int kStockCount = 18;
+
+struct StockTable {
+  Entry entries[kStockCount];
+  bool present[kStockCount] = {};
+};
+
+StockTable makeStockTable() {
+  StockTable t;
+  for (int index = 0; index < kStockCount; ++index) {
+    Entry &e = t.entries[index];
+    e.stock = true;
+    e.stockIndex = index;
+    t.present[index] = true;
+    switch (index) {
+      case 0: e.kind = Kind::Brush; e.brush.color = 0xFFFFFF; break;   // WHITE_BRUSH
+      case 1: e.kind = Kind::Brush; e.brush.color = 0xC0C0C0; break;   // LTGRAY_BRUSH
+      case 2: e.kind = Kind::Brush; e.brush.color = 0x808080; break;   // GRAY_BRUSH
+      case 3: e.kind = Kind::Brush; e.brush.color = 0x404040; break;   // DKGRAY_BRUSH
+      case 4: e.kind = Kind::Brush; e.brush.color = 0x000000; break;   // BLACK_BRUSH
+      case 5: e.kind = Kind::Brush; e.brush.isNull = true; break;      // NULL_BRUSH
+      case 6: e.kind = Kind::Pen; e.pen.color = 0xFFFFFF; break;       // WHITE_PEN
+      case 7: e.kind = Kind::Pen; e.pen.color = 0x000000; break;       // BLACK_PEN
+      case 8: e.kind = Kind::Pen; e.pen.isNull = true; e.pen.style = PS_NULL; break;  // NULL_PEN
+      case 10: case 11: case 16:                                       // fixed-pitch fonts
+        e.kind = Kind::Font;
+        e.font.pitchAndFamily = FIXED_PITCH | FF_MODERN;
+        break;
+      case 12: case 13: case 14: case 17:                              // proportional fonts
+        e.kind = Kind::Font;
+        break;
+      default: t.present[index] = false;
+    }
+  }
+  return t;
+}
+
+alignas(64) const StockTable stockTable = makeStockTable();
+
+const Entry *stockEntry(uintptr_t number) {
+  if (number < STOCK_HANDLE_BASE || number >= STOCK_HANDLE_BASE + kStockCount) return nullptr;
+  const uintptr_t index = number - STOCK_HANDLE_BASE;
+  return stockTable.present[index] ? &stockTable.entries[index] : nullptr;
+}
+
+HGDIOBJ stockHandle(int index) { return handleOf(STOCK_HANDLE_BASE + static_cast<uintptr_t>(index)); }
+
+// The entry behind any handle.  A created object's or device context's entry is used with
+// its shard locked for as long as the reference lives; stock entries need no lock.
+class EntryRef {
+ public:
+  explicit EntryRef(const void *handle) {
+    const uintptr_t number = key(handle);
+    stock_ = stockEntry(number);
+    if (stock_ || number == 0 || number >= STOCK_HANDLE_BASE) return;
+    shard_ = &shardOf(number);
+    lock_ = std::unique_lock<std::mutex>(shard_->mutex);
+    auto it = shard_->entries.find(number);
+    if (it != shard_->entries.end()) {
+      created_ = &it->second;
+      number_ = number;
+    }
+  }
+  EntryRef(const EntryRef &) = delete;
+  EntryRef &operator=(const EntryRef &) = delete;
+
+  const Entry *get() const { return created_ ? created_ : stock_; }
+  Entry *created() const { return created_; }  // null for stock objects and unknown handles
+
+  // Frees a created object once it is deleted and no device context holds it.
+  void releaseIfDone() {
+    if (!created_ || !created_->deletePending || created_->selections > 0) return;
+    shard_->entries.erase(number_);
+    --shard_->liveObjects;
+    created_ = nullptr;
+  }
+
+  // Removes a device context's entry.
+  void erase() {
+    if (!created_) return;
+    shard_->entries.erase(number_);
+    created_ = nullptr;
+  }
+
+ private:
+  const Entry *stock_ = nullptr;
+  Entry *created_ = nullptr;
+  Shard *shard_ = nullptr;
+  uintptr_t number_ = 0;
+  std::unique_lock<std::mutex> lock_;
+};
 
 const char *kindName(Kind kind) {
   switch (kind) {
@@ -103,41 +199,22 @@ HGDIOBJ *slotFor(DeviceContext *dc, Kind kind) {
   }
 }
 
-// Frees a created object once it is neither selected nor wanted.  Holds tableMutex.
-void releaseIfDone(uintptr_t number) {
-  auto it = table.find(number);
-  if (it == table.end() || it->second.stock) return;
-  if (it->second.deletePending && it->second.selections == 0) {
-    table.erase(it);
-    --liveObjects;
-  }
-}
-
+// A device context lets go of an object; takes the object's shard lock, so the caller
+// must hold none.
 void deselect(HGDIOBJ object) {
-  Entry *e = findEntry(object);
+  EntryRef ref(object);
+  Entry *e = ref.created();
   if (!e) return;
   if (e->selections > 0) --e->selections;
-  releaseIfDone(key(object));
-}
-
-void selectIn(DeviceContext *dc, HGDIOBJ object) {
-  std::lock_guard<std::mutex> lock(tableMutex);
-  Entry *e = findEntry(object);
-  if (!e) return;
-  HGDIOBJ *slot = slotFor(dc, e->kind);
-  if (!slot) return;
-  ++e->selections;
-  HGDIOBJ previous = *slot;
-  *slot = object;
-  deselect(previous);
+  ref.releaseIfDone();
 }
 
 }  // namespace
 
 std::string describeObject(HGDIOBJ object) {
   if (!object) return "null";
-  std::lock_guard<std::mutex> lock(tableMutex);
-  const Entry *e = findEntry(object);
+  EntryRef ref(object);
+  const Entry *e = ref.get();
   if (!e) return "invalid#" + std::to_string(key(object));
   std::string name = kindName(e->kind);
   name += '#';
@@ -150,63 +227,53 @@ std::string describeObject(HGDIOBJ object) {
 }
 
 const PenSpec *penOf(HGDIOBJ object) {
-  std::lock_guard<std::mutex> lock(tableMutex);
-  const Entry *e = findEntry(object);
+  EntryRef ref(object);
+  const Entry *e = ref.get();
   return e && e->kind == Kind::Pen ? &e->pen : nullptr;
 }
 
 const BrushSpec *brushOf(HGDIOBJ object) {
-  std::lock_guard<std::mutex> lock(tableMutex);
-  const Entry *e = findEntry(object);
+  EntryRef ref(object);
+  const Entry *e = ref.get();
   return e && e->kind == Kind::Brush ? &e->brush : nullptr;
 }
 
 const FontSpec *fontOf(HGDIOBJ object) {
-  std::lock_guard<std::mutex> lock(tableMutex);
-  const Entry *e = findEntry(object);
+  EntryRef ref(object);
+  const Entry *e = ref.get();
   return e && e->kind == Kind::Font ? &e->font : nullptr;
 }
 
 HDC registerDeviceContext(DeviceContext *record) {
   if (!record) return nullptr;
-  HGDIOBJ handle;
-  {
-    std::lock_guard<std::mutex> lock(tableMutex);
-    Entry e;
-    e.kind = Kind::Dc;
-    e.dc = record;
-    handle = addEntry(std::move(e));
-    record->pen = nullptr;
-    record->brush = nullptr;
-    record->font = nullptr;
-  }
-  HGDIOBJ pen, brush, font;
-  {
-    std::lock_guard<std::mutex> lock(tableMutex);
-    pen = stockObject(BLACK_PEN);
-    brush = stockObject(WHITE_BRUSH);
-    font = stockObject(SYSTEM_FONT);
-  }
-  selectIn(record, pen);
-  selectIn(record, brush);
-  selectIn(record, font);
-  return static_cast<HDC>(handle);
+  // A new device context holds the stock black pen, white brush and system font; stock
+  // objects are never counted or freed, so selecting them needs no bookkeeping.
+  record->pen = stockHandle(BLACK_PEN);
+  record->brush = stockHandle(WHITE_BRUSH);
+  record->font = stockHandle(SYSTEM_FONT);
+  Entry e;
+  e.kind = Kind::Dc;
+  e.dc = record;
+  return static_cast<HDC>(addEntry(std::move(e)));
 }
 
 DeviceContext *findDeviceContext(HDC hdc) {
   if (!hdc) return nullptr;
-  std::lock_guard<std::mutex> lock(tableMutex);
-  const Entry *e = findEntry(hdc);
+  EntryRef ref(hdc);
+  const Entry *e = ref.get();
   return e && e->kind == Kind::Dc ? e->dc : nullptr;
 }
 
 DeviceContext *unregisterDeviceContext(HDC hdc) {
   if (!hdc) return nullptr;
-  std::lock_guard<std::mutex> lock(tableMutex);
-  auto it = table.find(key(hdc));
-  if (it == table.end() || it->second.kind != Kind::Dc) return nullptr;
-  DeviceContext *dc = it->second.dc;
-  table.erase(it);
+  DeviceContext *dc = nullptr;
+  {
+    EntryRef ref(hdc);
+    const Entry *e = ref.get();
+    if (!e || e->kind != Kind::Dc) return nullptr;
+    dc = e->dc;
+    ref.erase();
+  }
   for (HGDIOBJ *slot : {&dc->pen, &dc->brush, &dc->font}) {
     deselect(*slot);
     *slot = nullptr;
@@ -227,8 +294,6 @@ extern "C" QPL_API HPEN CreatePen(int style, int width, COLORREF color) {
   e.pen.width = width > 0 ? width : 0;
   e.pen.color = color & 0x00FFFFFF;
   e.pen.isNull = style == PS_NULL;
-  std::lock_guard<std::mutex> lock(tableMutex);
-  ++liveObjects;
   return static_cast<HPEN>(addEntry(std::move(e)));
 }
 
@@ -237,8 +302,6 @@ extern "C" QPL_API HBRUSH CreateSolidBrush(COLORREF color) {
   Entry e;
   e.kind = Kind::Brush;
   e.brush.color = color & 0x00FFFFFF;
-  std::lock_guard<std::mutex> lock(tableMutex);
-  ++liveObjects;
   return static_cast<HBRUSH>(addEntry(std::move(e)));
 }
 
@@ -272,30 +335,31 @@ extern "C" QPL_API HFONT CreateFontA(int height, int width, int escapement, int 
     // The face name holds at most LF_FACESIZE - 1 bytes; a longer one is cut there.
     f.faceName.assign(faceName, strnlen(faceName, LF_FACESIZE - 1));
   }
-  std::lock_guard<std::mutex> lock(tableMutex);
-  ++liveObjects;
   return static_cast<HFONT>(addEntry(std::move(e)));
 }
 
 extern "C" QPL_API HGDIOBJ GetStockObject(int index) {
   TraceLine("GetStockObject").num(index);
-  std::lock_guard<std::mutex> lock(tableMutex);
-  return stockObject(index);
+  if (index < 0 || index >= kStockCount) return nullptr;
+  return stockEntry(key(stockHandle(index))) ? stockHandle(index) : nullptr;
 }
 
 extern "C" QPL_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
   TraceLine("SelectObject").object(object);
   DeviceContext *dc = findDeviceContext(hdc);
   if (!dc || !object) return nullptr;
-  std::lock_guard<std::mutex> lock(tableMutex);
-  Entry *e = findEntry(object);
-  if (!e) return nullptr;
-  HGDIOBJ *slot = slotFor(dc, e->kind);
-  if (!slot) return nullptr;
-  HGDIOBJ previous = *slot;
-  if (previous == object) return previous;
-  ++e->selections;
-  *slot = object;
+  HGDIOBJ previous;
+  {
+    EntryRef ref(object);
+    const Entry *e = ref.get();
+    if (!e) return nullptr;
+    HGDIOBJ *slot = slotFor(dc, e->kind);
+    if (!slot) return nullptr;
+    previous = *slot;
+    if (previous == object) return previous;
+    if (Entry *created = ref.created()) ++created->selections;
+    *slot = object;
+  }
   deselect(previous);  // may free a previous object whose deletion waited; its handle
                        // is still returned, as GDI does, but is no longer valid
   return previous;
@@ -304,13 +368,14 @@ extern "C" QPL_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
 extern "C" QPL_API BOOL DeleteObject(HGDIOBJ object) {
   TraceLine("DeleteObject").object(object);
   if (!object) return FALSE;
-  std::lock_guard<std::mutex> lock(tableMutex);
-  Entry *e = findEntry(object);
+  EntryRef ref(object);
+  const Entry *e = ref.get();
   if (!e || e->kind == Kind::Dc) return FALSE;
   if (e->stock) return TRUE;  // stock objects are shared and stay
-  if (e->deletePending) return TRUE;
-  e->deletePending = true;
-  releaseIfDone(key(object));
+  Entry *created = ref.created();
+  if (created->deletePending) return TRUE;
+  created->deletePending = true;
+  ref.releaseIfDone();
   return TRUE;
 }
 
@@ -318,7 +383,6 @@ extern "C" QPL_API HGDIOBJ GetCurrentObject(HDC hdc, UINT kind) {
   TraceLine("GetCurrentObject").num(kind);
   DeviceContext *dc = findDeviceContext(hdc);
   if (!dc) return nullptr;
-  std::lock_guard<std::mutex> lock(tableMutex);
   switch (kind) {
     case OBJ_PEN: return dc->pen;
     case OBJ_BRUSH: return dc->brush;
@@ -328,6 +392,10 @@ extern "C" QPL_API HGDIOBJ GetCurrentObject(HDC hdc, UINT kind) {
 }
 
 extern "C" QPL_API int GetLiveObjectCount(void) {
-  std::lock_guard<std::mutex> lock(tableMutex);
-  return liveObjects;
+  int live = 0;
+  for (Shard &shard : shards) {
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    live += shard.liveObjects;
+  }
+  return live;
 }

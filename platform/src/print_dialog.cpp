@@ -100,10 +100,11 @@ extern "C" QPL_API BOOL PrintDlgA(LPPRINTDLGA record) {
     TraceLine("PrintDlgA").word("null");
     return fail(kStructSize);
   }
-  TraceLine("PrintDlgA")
-      .word("pd(" + std::to_string(record->lStructSize) + "," + std::to_string(record->Flags) +
-            "," + (record->hDevMode ? "ptr" : "null") + "," +
-            (record->hDevNames ? "ptr" : "null") + ")");
+  TraceLine("PrintDlgA").word([&] {
+    return "pd(" + std::to_string(record->lStructSize) + "," + std::to_string(record->Flags) +
+           "," + (record->hDevMode ? "ptr" : "null") + "," +
+           (record->hDevNames ? "ptr" : "null") + ")";
+  });
   PrintDialogProvider currentProvider;
   void *context;
   {

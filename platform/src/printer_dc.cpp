@@ -167,7 +167,7 @@ HDC createPrinterDC(const PrinterInfo &info, const DEVMODEA *mode) {
 using namespace qpl;
 
 extern "C" QPL_API HDC ResetDCA(HDC hdc, const DEVMODEA *deviceMode) {
-  TraceLine("ResetDCA").word(describeDeviceMode(deviceMode));
+  TraceLine("ResetDCA").word([&] { return describeDeviceMode(deviceMode); });
   DeviceContext *dc = findDeviceContext(hdc);
   PrinterState *state = stateOf(dc);
   if (!state || !deviceMode || state->pageOpen || state->info.options.failResetDC ||

@@ -275,7 +275,7 @@ extern "C" QPL_API BOOL OpenPrinterA(LPSTR name, HANDLE *printer, LPPRINTER_DEFA
 }
 
 extern "C" QPL_API BOOL ClosePrinter(HANDLE printer) {
-  TraceLine("ClosePrinter").word(printerWord(printer));
+  TraceLine("ClosePrinter").word([&] { return printerWord(printer); });
   std::lock_guard<std::mutex> lock(spoolerMutex);
   return openPrinters.erase(printer) ? TRUE : FALSE;
 }
@@ -285,8 +285,12 @@ extern "C" QPL_API BOOL ClosePrinter(HANDLE printer) {
 // the settings, the private part included.  IDOK on success, -1 on failure.
 extern "C" QPL_API LONG DocumentPropertiesA(HWND window, HANDLE printer, LPSTR deviceName,
                                             PDEVMODEA output, PDEVMODEA input, DWORD mode) {
-  TraceLine("DocumentPropertiesA").word(window ? "ptr" : "null").word(printerWord(printer))
-      .str(deviceName).word(output ? "ptr" : "null").word(describeDeviceMode(input)).num(mode);
+  TraceLine("DocumentPropertiesA")
+      .word(window ? "ptr" : "null")
+      .word([&] { return printerWord(printer); })
+      .str(deviceName).word(output ? "ptr" : "null")
+      .word([&] { return describeDeviceMode(input); })
+      .num(mode);
   std::lock_guard<std::mutex> lock(spoolerMutex);
   PrinterHandle *handle = handleOf(printer);
   if (!handle) return -1;

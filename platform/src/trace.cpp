@@ -1,20 +1,39 @@
 // SPDX-License-Identifier: MIT
 #include "trace.h"
 
-#include <cstdio>
 #include <mutex>
 
 #include "text_codepage.h"
 
 namespace qpl {
+
+std::atomic<bool> traceEnabled{false};
+
 namespace {
+
+// A long-running caller that leaves the trace on keeps at most this much of it: past the
+// limit the oldest lines go, half the limit at a time, and the text then starts with a
+// line that says how many went.
+constexpr size_t kTraceLimit = size_t{16} << 20;
 
 std::mutex traceMutex;
 std::string traceText;
 std::string traceSnapshot;
+unsigned long long droppedLines = 0;
+
+// Holds traceMutex.
+void dropOldestLines() {
+  if (traceText.size() <= kTraceLimit) return;
+  const size_t newline = traceText.find('\n', traceText.size() - kTraceLimit / 2);
+  const size_t cut = newline == std::string::npos ? traceText.size() : newline + 1;
+  for (size_t i = 0; i < cut; ++i)
+    if (traceText[i] == '\n') ++droppedLines;
+  traceText.erase(0, cut);
+}
 
 // Bytes 0x80 and above are escaped too unless the text is known to be UTF-8.
 void appendQuoted(std::string &out, const char *text, size_t count, bool utf8 = false) {
+  static const char hexDigits[] = "0123456789ABCDEF";
   out += '"';
   for (size_t i = 0; i < count; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -25,9 +44,8 @@ void appendQuoted(std::string &out, const char *text, size_t count, bool utf8 = 
       case '\t': out += "\\t"; break;
       default:
         if (c < 0x20 || c == 0x7F || (c >= 0x80 && !utf8)) {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "\\x%02X", c);
-          out += hex;
+          const char escape[4] = {'\\', 'x', hexDigits[c >> 4], hexDigits[c & 15]};
+          out.append(escape, 4);
         } else {
           out += static_cast<char>(c);
         }
@@ -38,21 +56,19 @@ void appendQuoted(std::string &out, const char *text, size_t count, bool utf8 = 
 
 }  // namespace
 
-TraceLine::TraceLine(const char *name) : line_(name) {}
-
-TraceLine::~TraceLine() {
+void TraceLine::commit() {
+  line_ += '\n';
   std::lock_guard<std::mutex> lock(traceMutex);
   traceText += line_;
-  traceText += '\n';
+  dropOldestLines();
 }
 
-TraceLine &TraceLine::num(long long value) {
+void TraceLine::appendNum(long long value) {
   line_ += ' ';
   line_ += std::to_string(value);
-  return *this;
 }
 
-TraceLine &TraceLine::str(const char *text) {
+void TraceLine::appendStr(const char *text) {
   line_ += ' ';
   if (!text) {
     line_ += "null";
@@ -61,52 +77,57 @@ TraceLine &TraceLine::str(const char *text) {
     while (text[n]) ++n;
     appendQuoted(line_, text, n);
   }
-  return *this;
 }
 
-TraceLine &TraceLine::bytes(const char *text, int count) {
+void TraceLine::appendBytes(const char *text, int count) {
   line_ += ' ';
   if (!text) {
     line_ += "null";
   } else {
     appendQuoted(line_, text, count > 0 ? static_cast<size_t>(count) : 0);
   }
-  return *this;
 }
 
-TraceLine &TraceLine::wide(const WCHAR *text, int count) {
+void TraceLine::appendWide(const WCHAR *text, int count) {
   line_ += ' ';
   if (!text) {
     line_ += "null";
-    return *this;
+    return;
   }
   std::string utf8 =
       codePointsToUtf8(utf16ToCodePoints(text, count > 0 ? static_cast<size_t>(count) : 0));
   appendQuoted(line_, utf8.data(), utf8.size(), true);
-  return *this;
 }
 
-TraceLine &TraceLine::object(HGDIOBJ object) {
+void TraceLine::appendObject(HGDIOBJ object) {
   line_ += ' ';
   line_ += describeObject(object);
-  return *this;
 }
 
-TraceLine &TraceLine::word(const std::string &raw) {
+void TraceLine::appendWord(const char *raw) {
   line_ += ' ';
   line_ += raw;
-  return *this;
 }
 
 }  // namespace qpl
 
+extern "C" QPL_API BOOL SetCallTraceEnabled(BOOL enabled) {
+  return qpl::traceEnabled.exchange(enabled != FALSE) ? TRUE : FALSE;
+}
+
 extern "C" QPL_API const char *GetCallTrace(void) {
   std::lock_guard<std::mutex> lock(qpl::traceMutex);
-  qpl::traceSnapshot = qpl::traceText;
+  qpl::traceSnapshot.clear();
+  if (qpl::droppedLines > 0)
+    qpl::traceSnapshot = "# " + std::to_string(qpl::droppedLines) + " earlier lines dropped\n";
+  qpl::traceSnapshot += qpl::traceText;
   return qpl::traceSnapshot.c_str();
 }
 
 extern "C" QPL_API void ClearCallTrace(void) {
   std::lock_guard<std::mutex> lock(qpl::traceMutex);
-  qpl::traceText.clear();
+  // Give the memory back too: a trace that was large need not stay large.
+  std::string().swap(qpl::traceText);
+  std::string().swap(qpl::traceSnapshot);
+  qpl::droppedLines = 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bmp_builder.h"
+#include "call_trace.h"
 #include "quorvel.h"
 #include "quorvel_platform.h"
 #include "test_files.h"
@@ -56,6 +57,7 @@ std::string joined(const Lines &lines) {
 
 class OverlayTrace : public ::testing::Test {
  protected:
+  testing_support::CallTraceOn trace_;
   void TearDown() override {
     if (dc_) DeleteDC(dc_);
   }

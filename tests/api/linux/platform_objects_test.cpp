@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "call_trace.h"
 #include "quorvel_platform.h"
 
 namespace {
@@ -201,8 +202,34 @@ TEST(PlatformObjects, TableStaysConsistentUnderConcurrentUse) {
   ClearCallTrace();
 }
 
+// Objects made on one thread, selected on others' device contexts and deleted by a third
+// while still selected: each is freed exactly once, when the last device context lets go.
+TEST(PlatformObjects, ObjectsCrossThreadsAndAreFreedOnce) {
+  const int before = GetLiveObjectCount();
+  std::vector<HPEN> pens;
+  for (int i = 0; i < 2000; ++i) pens.push_back(CreatePen(PS_SOLID, 1, COLORREF(i)));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &pens] {
+      HDC dc = CreatePageDC(8, 8, 96, 96);
+      for (size_t i = static_cast<size_t>(t); i < pens.size(); i += 4) {
+        HGDIOBJ previous = SelectObject(dc, pens[i]);
+        LineTo(dc, static_cast<int>(i % 8), 7);
+        if (previous) SelectObject(dc, previous);
+      }
+      DeleteDC(dc);
+    });
+  }
+  threads.emplace_back([&pens] {
+    for (HPEN pen : pens) DeleteObject(pen);
+  });
+  for (std::thread &th : threads) th.join();
+  EXPECT_EQ(GetLiveObjectCount(), before);
+  for (HPEN pen : pens) EXPECT_FALSE(DeleteObject(pen)) << "freed twice or never";
+}
+
 TEST_F(PageDc, TraceRecordsEachCallWithItsArgumentsAfterTheDeviceContext) {
-  ClearCallTrace();
+  testing_support::CallTraceOn trace;
   GetDeviceCaps(hdc, LOGPIXELSX);
   SetGraphicsMode(hdc, GM_ADVANCED);
   HPEN pen = CreatePen(PS_SOLID, 7, 255);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "call_trace.h"
 #include "quorvel_platform.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST(TextConversion, LengthCountsCodeUnitsBeforeTheFirstZero) {
 }
 
 TEST(TextConversion, CallsAreTraced) {
-  ClearCallTrace();
+  testing_support::CallTraceOn trace;
   MultiByteToWideChar(CP_UTF8, 0, "\xE3\x81\x82z", -1, nullptr, 0);
   WCHAR out[4] = {};
   MultiByteToWideChar(932, 0, "\x82\xA0", 2, out, 4);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "call_trace.h"
 #include "quorvel_platform.h"
 
 namespace {
@@ -187,7 +188,7 @@ TEST(TextFonts, HeightSignSelectsCharacterOrCellHeightAndWidthIsTheAverage) {
 
 TEST(TextDrawing, ShiftJisBytesDrawTheSameTextAsUtf16) {
   TextPage bytes, wide;
-  ClearCallTrace();
+  testing_support::CallTraceOn trace;
   ASSERT_TRUE(TextOutA(bytes.dc(), 20, 30, kKanaBytes, 10));
   ASSERT_TRUE(TextOutW(wide.dc(), 20, 30, kKanaWide, 7));
   EXPECT_EQ(std::string(GetCallTrace()),

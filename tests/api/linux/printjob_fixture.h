@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "call_trace.h"
 #include "quorvel.h"
 #include "quorvel_platform.h"
 #include "test_files.h"
@@ -105,6 +106,7 @@ class PrintJobTest : public ::testing::Test {
 
   std::string profilePath_;
   std::vector<std::string> printers_;
+  testing_support::CallTraceOn trace_;  // the tests read which calls were made
 };
 
 }  // namespace printjob_testing

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "call_trace.h"
 #include "printjob/print_job_memory.h"
 #include "quorvel.h"
 #include "quorvel_platform.h"
@@ -25,6 +26,7 @@ std::string readText(const std::string &path) {
 }
 
 TEST(PrintJobMemory, NoWorkingMemoryGivesNullAndLeavesTheProfile) {
+  testing_support::CallTraceOn trace;  // to see that the profile is not written
   std::string profile = testing_support::outputPath("scarce-profile.ini");
   { std::ofstream(profile) << "[windows]\ndevice=Home,quorvel,TEST:Home\n\n"; }
   SetCupsEnabled(FALSE);
