@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "quorvel.h"
+#include "quorvel_platform.h"
 
 namespace bench {
 

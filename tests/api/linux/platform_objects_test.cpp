@@ -177,7 +177,7 @@ TEST_F(PageDc, AnObjectDeletedWhileSelectedLivesUntilItIsDeselected) {
   hdc = nullptr;
 }
 
-TEST(PlatformObjects, TableStaysConsistentUnderConcurrentUse) {
+TEST(ThreadsObjects, TableStaysConsistentUnderConcurrentUse) {
   const int before = GetLiveObjectCount();
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
@@ -204,7 +204,7 @@ TEST(PlatformObjects, TableStaysConsistentUnderConcurrentUse) {
 
 // Objects made on one thread, selected on others' device contexts and deleted by a third
 // while still selected: each is freed exactly once, when the last device context lets go.
-TEST(PlatformObjects, ObjectsCrossThreadsAndAreFreedOnce) {
+TEST(ThreadsObjects, CrossThreadsAndAreFreedOnce) {
   const int before = GetLiveObjectCount();
   std::vector<HPEN> pens;
   for (int i = 0; i < 2000; ++i) pens.push_back(CreatePen(PS_SOLID, 1, COLORREF(i)));

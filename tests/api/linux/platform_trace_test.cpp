@@ -42,7 +42,7 @@ TEST(CallTrace, RecordsOnlyWhileTurnedOn) {
   DeleteDC(page);
 }
 
-TEST(CallTrace, LinesFromManyThreadsStayWhole) {
+TEST(ThreadsCallTrace, LinesFromManyThreadsStayWhole) {
   testing_support::CallTraceOn trace;
   constexpr int kThreads = 8, kCalls = 300;
   std::vector<std::thread> threads;
