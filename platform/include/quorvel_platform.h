@@ -3,9 +3,10 @@
  *
  * It offers the device-context, object, text, bitmap, spooler, profile and
  * print-dialog calls that the library makes, under their usual names and with
- * their usual meaning, plus an extension for callers and tests (page device
- * contexts in memory, PNG output, a call trace, a live-object count, a
- * profile location and a print-dialog provider), declared at the end.
+ * their usual meaning, plus an extension for callers (page device contexts in
+ * memory, PNG output, a call trace, a profile location and a print-dialog
+ * provider), declared at the end.  What only tests need is declared in
+ * quorvel_platform_test.h, which is not installed.
  */
 #ifndef QUORVEL_PLATFORM_H
 #define QUORVEL_PLATFORM_H
@@ -381,6 +382,22 @@ QPL_API int EndPage(HDC hdc);
 QPL_API int EndDoc(HDC hdc);
 QPL_API int AbortDoc(HDC hdc);
 
+/* ---- named mutexes: one holder at a time, across processes ----
+ * A named mutex is held by one handle at a time (a second wait, from this process or
+ * another, waits until the holder releases or closes it; it is not recursive).  It is an
+ * flock on a lock file in the user's runtime folder ($XDG_RUNTIME_DIR, else
+ * /tmp/quorvel-UID), so a holder that ends releases it. */
+typedef struct _SECURITY_ATTRIBUTES *LPSECURITY_ATTRIBUTES;
+#define INFINITE 0xFFFFFFFF
+#define WAIT_OBJECT_0 0x00000000
+#define WAIT_ABANDONED 0x00000080
+#define WAIT_TIMEOUT 0x00000102
+#define WAIT_FAILED 0xFFFFFFFF
+QPL_API HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name);
+QPL_API DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+QPL_API BOOL ReleaseMutex(HANDLE mutex);
+QPL_API BOOL CloseHandle(HANDLE handle);
+
 QPL_API HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 QPL_API LPVOID GlobalLock(HGLOBAL block);
 QPL_API BOOL GlobalUnlock(HGLOBAL block);
@@ -407,8 +424,6 @@ QPL_API BOOL SetCallTraceEnabled(BOOL enabled);
 QPL_API const char *GetCallTrace(void);
 /* Empties the trace (whether it is on stays as it is). */
 QPL_API void ClearCallTrace(void);
-/* Drawing objects created and not yet deleted (stock objects never count). */
-QPL_API int GetLiveObjectCount(void);
 
 /* ---- extension: profile location and print-dialog provider ---- */
 
@@ -429,38 +444,6 @@ typedef int (*PrintDialogProvider)(LPPRINTDLGA record, const char *printerName,
                                    char *chosenPrinter, void *context);
 QPL_API void SetPrintDialogProvider(PrintDialogProvider provider, void *context);
 
-
-/* ---- extension: printers for tests, the CUPS switch, spooler inspection ---- */
-
-/* A printer known only to this process (never to CUPS), with a driver whose behaviour a
- * test chooses.  A zero-filled record gives a well-behaved printer: DM_ORIENTATION,
- * DM_PAPERSIZE, DM_COPIES, DM_PRINTQUALITY, DM_DUPLEX and DM_YRESOLUTION announced,
- * A4 portrait simplex at 600 dpi, no private part, documents dropped at EndDoc. */
-typedef struct QPL_TEST_PRINTER {
-  DWORD clearFields;       /* dmFields bits that the driver does not announce */
-  int driverExtra;         /* bytes of the driver's private part (0 to 60000) */
-  int dpi;                 /* the printer's resolution (0: 600) */
-  short paperSize;         /* the driver's paper code (0: A4) */
-  BOOL failOpen;           /* OpenPrinterA fails */
-  BOOL failGetDeviceMode;  /* DocumentPropertiesA with DM_OUT_BUFFER alone fails */
-  BOOL failSetDeviceMode;  /* DocumentPropertiesA with DM_IN_BUFFER fails */
-  BOOL failCreateDC;       /* PrintDlgA makes no device context for it */
-  BOOL failResetDC;        /* ResetDCA leaves the device context as it was */
-  const char *outputFile;  /* EndDoc writes the PDF here when DOCINFOA names no file */
-} QPL_TEST_PRINTER;
-
-/* Registers (or replaces) a test printer; it is listed in the profile's "devices" section
- * as "NAME=quorvel,TEST:NAME".  Non-zero on success. */
-QPL_API BOOL AddTestPrinter(const char *name, const QPL_TEST_PRINTER *options);
-QPL_API BOOL RemoveTestPrinter(const char *name);
-/* Whether CUPS destinations count as printers (default on; QUORVEL_CUPS=0 turns it off). */
-QPL_API void SetCupsEnabled(BOOL enabled);
-/* A copy of the record as the last PrintDlgA call received it; non-zero when there was one. */
-QPL_API BOOL GetLastPrintDialogRecord(PRINTDLGA *copy);
-/* GlobalAlloc blocks not yet freed. */
-QPL_API int GetLiveGlobalBlockCount(void);
-/* The CUPS job number of the last document that EndDoc handed to CUPS (0: none). */
-QPL_API int GetLastCupsJob(void);
 
 /* ---- extension: documents of many pages ---- */
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "printing.h"
 #include "trace.h"
 
 namespace qpl {
@@ -67,6 +68,11 @@ HGLOBAL globalFree(HGLOBAL handle) {
   return nullptr;
 }
 
+int liveGlobalBlockCount() {
+  std::lock_guard<std::mutex> lock(globalMutex);
+  return static_cast<int>(blocks.size());
+}
+
 SIZE_T globalSize(HGLOBAL handle) {
   std::lock_guard<std::mutex> lock(globalMutex);
   Block *block = blockOf(handle);
@@ -100,9 +106,4 @@ extern "C" QPL_API HGLOBAL GlobalFree(HGLOBAL handle) {
 extern "C" QPL_API SIZE_T GlobalSize(HGLOBAL handle) {
   TraceLine("GlobalSize").word(handle ? "ptr" : "null");
   return globalSize(handle);
-}
-
-extern "C" QPL_API int GetLiveGlobalBlockCount(void) {
-  std::lock_guard<std::mutex> lock(globalMutex);
-  return static_cast<int>(blocks.size());
 }

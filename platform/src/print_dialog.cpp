@@ -73,19 +73,8 @@ std::vector<unsigned char> deviceModeFrom(HGLOBAL block, const PrinterInfo &info
   const auto *mode = static_cast<const DEVMODEA *>(globalLock(block));
   std::vector<unsigned char> result = defaults;
   if (mode && size >= sizeof(DEVMODEA) && mode->dmSize == sizeof(DEVMODEA) &&
-      size >= static_cast<SIZE_T>(mode->dmSize) + mode->dmDriverExtra && deviceModeValid(mode)) {
-    auto *settings = reinterpret_cast<DEVMODEA *>(result.data());
-    DWORD fields = settings->dmFields & mode->dmFields;
-    if ((fields & DM_PAPERSIZE) && mode->dmPaperSize) settings->dmPaperSize = mode->dmPaperSize;
-    if ((fields & DM_ORIENTATION) && mode->dmOrientation)
-      settings->dmOrientation = mode->dmOrientation;
-    if ((fields & DM_DUPLEX) && mode->dmDuplex) settings->dmDuplex = mode->dmDuplex;
-    if ((fields & DM_COPIES) && mode->dmCopies > 0) settings->dmCopies = mode->dmCopies;
-    if ((fields & DM_PRINTQUALITY) && mode->dmPrintQuality > 0)
-      settings->dmPrintQuality = mode->dmPrintQuality;
-    if ((fields & DM_YRESOLUTION) && mode->dmYResolution > 0)
-      settings->dmYResolution = mode->dmYResolution;
-  }
+      size >= static_cast<SIZE_T>(mode->dmSize) + mode->dmDriverExtra && deviceModeValid(mode))
+    mergeDeviceMode(reinterpret_cast<DEVMODEA *>(result.data()), mode);
   if (mode) globalUnlock(block);
   return result;
 }
@@ -117,16 +106,18 @@ extern "C" QPL_API BOOL PrintDlgA(LPPRINTDLGA record) {
   }
   if (record->lStructSize != sizeof(PRINTDLGA)) return fail(kStructSize);
 
-  PrinterInfo info;
+  PrinterList printers;
+  const PrinterInfo *printer = nullptr;
   std::vector<unsigned char> mode;
   if (record->Flags & PD_RETURNDEFAULT) {
     if (record->hDevMode || record->hDevNames) return fail(kReturnDefaultFailure);
-    if (!findPrinter(profileDefaultPrinter(), &info)) return fail(kNoDefaultPrinter);
-    mode = defaultDeviceMode(info);
+    printer = printers.find(profileDefaultPrinter(printers));
+    if (!printer) return fail(kNoDefaultPrinter);
+    mode = defaultDeviceMode(*printer);
     record->hDevMode = blockWith(mode.data(), mode.size());
   } else {
     if (!currentProvider) return fail(kDialogFailure);
-    std::string name = profileDefaultPrinter();
+    std::string name = profileDefaultPrinter(printers);
     if (name.empty() && record->hDevMode) {
       if (const auto *given = static_cast<const DEVMODEA *>(globalLock(record->hDevMode))) {
         name.assign(reinterpret_cast<const char *>(given->dmDeviceName),
@@ -134,31 +125,34 @@ extern "C" QPL_API BOOL PrintDlgA(LPPRINTDLGA record) {
         globalUnlock(record->hDevMode);
       }
     }
-    if (!findPrinter(name, &info)) return fail(kNoDefaultPrinter);
+    printer = printers.find(name);
+    if (!printer) return fail(kNoDefaultPrinter);
     if (!record->hDevMode) {
-      std::vector<unsigned char> defaults = defaultDeviceMode(info);
+      std::vector<unsigned char> defaults = defaultDeviceMode(*printer);
       record->hDevMode = blockWith(defaults.data(), defaults.size());
     }
     char chosen[256] = {0};
-    if (!currentProvider(record, info.name.c_str(), chosen, context)) return FALSE;  // cancelled
+    if (!currentProvider(record, printer->name.c_str(), chosen, context))
+      return FALSE;  // cancelled
     chosen[sizeof chosen - 1] = '\0';
-    if (chosen[0] && info.name != chosen) {
-      if (!findPrinter(chosen, &info)) return fail(kPrinterNotFound);
+    if (chosen[0] && printer->name != chosen) {
+      printer = printers.find(chosen);
+      if (!printer) return fail(kPrinterNotFound);
       // Another printer starts from its own driver's settings.
-      mode = defaultDeviceMode(info);
+      mode = defaultDeviceMode(*printer);
       if (record->hDevMode) globalFree(record->hDevMode);
       record->hDevMode = blockWith(mode.data(), mode.size());
     } else {
-      mode = deviceModeFrom(record->hDevMode, info);
+      mode = deviceModeFrom(record->hDevMode, *printer);
     }
   }
   if (record->hDevNames) globalFree(record->hDevNames);
-  record->hDevNames = devNamesBlock(info);
+  record->hDevNames = devNamesBlock(*printer);
 
   if (record->Flags & PD_RETURNDC) {
-    record->hDC = info.options.failCreateDC
+    record->hDC = printer->settings.failCreateDC
                       ? nullptr
-                      : createPrinterDC(info, reinterpret_cast<const DEVMODEA *>(mode.data()));
+                      : createPrinterDC(*printer, reinterpret_cast<const DEVMODEA *>(mode.data()));
     if (!record->hDC) return fail(kCreateDCFailure);
   }
   return TRUE;
@@ -177,9 +171,9 @@ extern "C" QPL_API void SetPrintDialogProvider(PrintDialogProvider newProvider, 
   providerContext = context;
 }
 
-extern "C" QPL_API BOOL GetLastPrintDialogRecord(PRINTDLGA *copy) {
+bool qpl::lastPrintDialogRecord(PRINTDLGA *copy) {
   std::lock_guard<std::mutex> lock(dialogMutex);
-  if (!copy || !haveLastRecord) return FALSE;
+  if (!copy || !haveLastRecord) return false;
   *copy = lastRecord;
-  return TRUE;
+  return true;
 }

@@ -2,10 +2,9 @@
 // Printer device contexts and print jobs.  A job's pages are recorded as vectors into one
 // PDF with Cairo: each page is the sheet of the device mode's paper in points, and the
 // Cairo context is scaled so that one unit is one device pixel at the DC's resolution.
-// EndDoc hands the PDF to CUPS, or leaves it in the file that DOCINFOA names (or, for a
-// test printer, in its output file).
+// EndDoc hands the PDF to the printer's driver, or leaves it in the file that DOCINFOA
+// names.
 #include <cairo-pdf.h>
-#include <cups/cups.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +26,6 @@ constexpr int kDefaultDpi = 600;
 constexpr int kSpoolerError = -1;
 
 std::atomic<int> nextJobNumber{1};
-std::atomic<int> lastCupsJob{0};
 
 struct PrinterState {
   PrinterInfo info;
@@ -53,14 +50,14 @@ const DEVMODEA *modeOf(const PrinterState &state) {
 // Resolution, page size and orientation of the device mode into the record.
 void applyDeviceMode(DeviceContext *dc, PrinterState *state) {
   const DEVMODEA *mode = modeOf(*state);
-  int printerDpi = state->info.options.dpi > 0 ? state->info.options.dpi : kDefaultDpi;
+  int printerDpi = state->info.settings.dpi > 0 ? state->info.settings.dpi : kDefaultDpi;
   int dpiX = (mode->dmFields & DM_PRINTQUALITY) && mode->dmPrintQuality > 0
                  ? mode->dmPrintQuality : printerDpi;
   int dpiY = (mode->dmFields & DM_YRESOLUTION) && mode->dmYResolution > 0 ? mode->dmYResolution
                                                                             : dpiX;
   const PaperSize *paper = findPaper(mode->dmPaperSize);
   if (!(mode->dmFields & DM_PAPERSIZE) || !paper)
-    paper = findPaper(state->info.options.paperSize ? state->info.options.paperSize : DMPAPER_A4);
+    paper = findPaper(state->info.settings.paperSize ? state->info.settings.paperSize : DMPAPER_A4);
   int widthTenths = paper->widthTenthsMm, heightTenths = paper->heightTenthsMm;
   if ((mode->dmFields & DM_ORIENTATION) && mode->dmOrientation == DMORIENT_LANDSCAPE)
     std::swap(widthTenths, heightTenths);
@@ -97,47 +94,6 @@ void deletePrinterState(DeviceContext *dc) {
   dc->printerState = nullptr;
 }
 
-bool copyFile(const std::string &from, const std::string &to) {
-  std::ifstream in(from, std::ios::binary);
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  if (!in || !out) return false;
-  out << in.rdbuf();
-  return static_cast<bool>(out.flush());
-}
-
-// Hands the finished PDF to CUPS with the sheet, sides and copies of the device mode.
-// The pages already carry their orientation; the filters turn landscape pages onto the
-// sheet themselves (an orientation-requested of landscape would turn them once more).
-int submitToCups(const PrinterState &state) {
-  const DEVMODEA *mode = modeOf(state);
-  const PaperSize *paper = findPaper(mode->dmPaperSize);
-  if (!paper) paper = findPaper(DMPAPER_A4);
-  bool landscape = (mode->dmFields & DM_ORIENTATION) && mode->dmOrientation == DMORIENT_LANDSCAPE;
-  int count = 0;
-  cups_option_t *options = nullptr;
-  count = cupsAddOption("media", paper->media, count, &options);
-  if (!landscape) count = cupsAddOption("orientation-requested", "3", count, &options);
-  if (landscape && state.info.cupsPdf) {
-    // cups-pdf writes the sheet it is given: a landscape sheet keeps landscape pages whole.
-    char size[64];
-    std::snprintf(size, sizeof size, "Custom.%ldx%ld", std::lround(state.pageWidthPt),
-                  std::lround(state.pageHeightPt));
-    count = cupsAddOption("PageSize", size, count, &options);
-  }
-  if (mode->dmFields & DM_DUPLEX) {
-    const char *sides = mode->dmDuplex == DMDUP_VERTICAL     ? "two-sided-long-edge"
-                        : mode->dmDuplex == DMDUP_HORIZONTAL ? "two-sided-short-edge"
-                                                             : "one-sided";
-    count = cupsAddOption("sides", sides, count, &options);
-  }
-  if ((mode->dmFields & DM_COPIES) && mode->dmCopies > 1)
-    count = cupsAddOption("copies", std::to_string(mode->dmCopies).c_str(), count, &options);
-  int job = cupsPrintFile(state.info.name.c_str(), state.pdfPath.c_str(),
-                          state.title.empty() ? "quorvel" : state.title.c_str(), count, options);
-  cupsFreeOptions(count, options);
-  return job;
-}
-
 }  // namespace
 
 HDC createPrinterDC(const PrinterInfo &info, const DEVMODEA *mode) {
@@ -170,7 +126,7 @@ extern "C" QPL_API HDC ResetDCA(HDC hdc, const DEVMODEA *deviceMode) {
   TraceLine("ResetDCA").word([&] { return describeDeviceMode(deviceMode); });
   DeviceContext *dc = findDeviceContext(hdc);
   PrinterState *state = stateOf(dc);
-  if (!state || !deviceMode || state->pageOpen || state->info.options.failResetDC ||
+  if (!state || !deviceMode || state->pageOpen || state->info.settings.failResetDC ||
       !deviceModeValid(deviceMode) || deviceMode->dmSize != sizeof(DEVMODEA))
     return nullptr;
   const auto *bytes = reinterpret_cast<const unsigned char *>(deviceMode);
@@ -272,14 +228,9 @@ extern "C" QPL_API int EndDoc(HDC hdc) {
 
   int result = written ? 1 : kSpoolerError;
   if (!state->toNamedFile && written) {
-    if (state->info.test) {
-      if (!state->info.outputFile.empty() && !copyFile(state->pdfPath, state->info.outputFile))
-        result = kSpoolerError;
-    } else {
-      int job = submitToCups(*state);
-      lastCupsJob = job;
-      if (job <= 0) result = kSpoolerError;
-    }
+    PrintRequest request{state->pdfPath, state->title, modeOf(*state), state->pageWidthPt,
+                         state->pageHeightPt};
+    if (!state->info.driver->print(state->info, request)) result = kSpoolerError;
   }
   if (!state->toNamedFile) std::remove(state->pdfPath.c_str());
   state->pdfPath.clear();
@@ -294,5 +245,3 @@ extern "C" QPL_API int AbortDoc(HDC hdc) {
   dropJob(dc, state);
   return 1;
 }
-
-extern "C" QPL_API int GetLastCupsJob(void) { return lastCupsJob; }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The print spooler: the printers the layer knows (CUPS destinations and test printers),
-// OpenPrinterA/ClosePrinter and the driver's device mode (DocumentPropertiesA).
-#include <cups/cups.h>
+// The print spooler: the printers of all drivers (the printing system's and the test
+// printers), OpenPrinterA/ClosePrinter and the driver's device mode (DocumentPropertiesA).
 #include <strings.h>
 
 #include <cstddef>
@@ -42,47 +41,11 @@ const PaperSize kPapers[] = {
 constexpr DWORD kDriverFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQUALITY |
                                 DM_DUPLEX | DM_YRESOLUTION;
 constexpr int kDefaultDpi = 600;
-constexpr int kCupsDriverExtra = 16;  // the CUPS driver's private part: a signature
-constexpr int kMaxDriverExtra = 60000;
 
 std::mutex spoolerMutex;
-std::map<std::string, PrinterInfo> testPrinters;  // guarded by spoolerMutex
-int cupsSwitch = -1;                                 // -1: not decided yet
-
-bool cupsEnabled() {
-  if (cupsSwitch < 0) {
-    const char *env = std::getenv("QUORVEL_CUPS");
-    cupsSwitch = (env && std::strcmp(env, "0") == 0) ? 0 : 1;
-  }
-  return cupsSwitch == 1;
-}
 
 bool sameText(const std::string &a, const std::string &b) {
   return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
-struct CupsDests {
-  cups_dest_t *dests = nullptr;
-  int count = 0;
-  CupsDests() {
-    if (cupsEnabled()) count = cupsGetDests(&dests);
-  }
-  ~CupsDests() { cupsFreeDests(count, dests); }
-};
-
-PrinterInfo cupsPrinter(const cups_dest_t &dest) {
-  PrinterInfo info;
-  info.name = dest.name;
-  const char *uri = cupsGetOption("device-uri", dest.num_options, dest.options);
-  info.cupsPdf = uri && std::strncmp(uri, "cups-pdf:", 9) == 0;
-  info.options.driverExtra = kCupsDriverExtra;
-  const char *media = cupsGetOption("media", dest.num_options, dest.options);
-  if (media) {
-    for (const PaperSize &paper : kPapers)
-      if (std::strcmp(media, paper.media) == 0 || strcasecmp(media, paper.name) == 0)
-        info.options.paperSize = paper.code;
-  }
-  return info;
 }
 
 // A handle from OpenPrinterA: the printer and the settings its driver holds for it.
@@ -114,50 +77,54 @@ const PaperSize *findPaper(int code) {
   return nullptr;
 }
 
-bool findPrinter(const std::string &name, PrinterInfo *info) {
-  if (name.empty()) return false;
-  {
-    std::lock_guard<std::mutex> lock(spoolerMutex);
-    for (const auto &entry : testPrinters)
-      if (sameText(entry.first, name)) {
-        *info = entry.second;
-        return true;
-      }
-  }
-  CupsDests cups;
-  for (int i = 0; i < cups.count; ++i)
-    if (sameText(cups.dests[i].name, name) && !cups.dests[i].instance) {
-      *info = cupsPrinter(cups.dests[i]);
-      return true;
-    }
-  return false;
+const PaperSize *findPaperByMedia(const char *media) {
+  for (const PaperSize &paper : kPapers)
+    if (std::strcmp(media, paper.media) == 0 || strcasecmp(media, paper.name) == 0) return &paper;
+  return nullptr;
 }
 
-std::vector<std::string> printerNames() {
-  std::vector<std::string> names;
-  {
-    std::lock_guard<std::mutex> lock(spoolerMutex);
-    for (const auto &entry : testPrinters) names.push_back(entry.first);
+const std::vector<const PrinterDriver *> &printerDrivers() {
+  static const std::vector<const PrinterDriver *> drivers = {&testPrinterDriver,
+                                                             &cupsPrinterDriver};
+  return drivers;
+}
+
+void PrinterList::load() const {
+  if (loaded_) return;
+  loaded_ = true;
+  for (const PrinterDriver *driver : printerDrivers()) {
+    std::string defaultName;
+    driver->listPrinters(&printers_, &defaultName);
+    if (defaultName_.empty()) defaultName_ = defaultName;
   }
-  CupsDests cups;
-  for (int i = 0; i < cups.count; ++i)
-    if (!cups.dests[i].instance) names.push_back(cups.dests[i].name);
+}
+
+const PrinterInfo *PrinterList::find(const std::string &name) const {
+  if (name.empty()) return nullptr;
+  load();
+  for (const PrinterInfo &info : printers_)
+    if (sameText(info.name, name)) return &info;
+  return nullptr;
+}
+
+std::vector<std::string> PrinterList::names() const {
+  load();
+  std::vector<std::string> names;
+  for (const PrinterInfo &info : printers_) names.push_back(info.name);
   return names;
 }
 
-std::string cupsDefaultPrinter() {
-  CupsDests cups;
-  for (int i = 0; i < cups.count; ++i)
-    if (cups.dests[i].is_default && !cups.dests[i].instance) return cups.dests[i].name;
-  return "";
+const PrinterInfo *PrinterList::systemDefault() const {
+  load();
+  return defaultName_.empty() ? nullptr : find(defaultName_);
 }
 
 std::string devicesEntry(const PrinterInfo &info) {
-  return std::string("quorvel,") + (info.test ? "TEST:" : "CUPS:") + info.name;
+  return std::string("quorvel,") + info.driver->port + ":" + info.name;
 }
 
 std::vector<unsigned char> defaultDeviceMode(const PrinterInfo &info) {
-  int extra = info.options.driverExtra;
+  int extra = info.settings.driverExtra;
   if (extra < 0) extra = 0;
   if (extra > kMaxDriverExtra) extra = kMaxDriverExtra;
   std::vector<unsigned char> bytes(sizeof(DEVMODEA) + static_cast<size_t>(extra), 0);
@@ -168,11 +135,11 @@ std::vector<unsigned char> defaultDeviceMode(const PrinterInfo &info) {
   mode->dmDriverVersion = 1;
   mode->dmSize = sizeof(DEVMODEA);
   mode->dmDriverExtra = static_cast<WORD>(extra);
-  mode->dmFields = kDriverFields & ~info.options.clearFields;
+  mode->dmFields = kDriverFields & ~info.settings.clearFields;
   mode->dmOrientation = DMORIENT_PORTRAIT;
-  mode->dmPaperSize = info.options.paperSize ? info.options.paperSize : DMPAPER_A4;
+  mode->dmPaperSize = info.settings.paperSize ? info.settings.paperSize : DMPAPER_A4;
   mode->dmCopies = 1;
-  int dpi = info.options.dpi > 0 ? info.options.dpi : kDefaultDpi;
+  int dpi = info.settings.dpi > 0 ? info.settings.dpi : kDefaultDpi;
   mode->dmPrintQuality = static_cast<short>(dpi);
   mode->dmYResolution = static_cast<short>(dpi);
   mode->dmDuplex = DMDUP_SIMPLEX;
@@ -195,6 +162,19 @@ bool deviceModeValid(const DEVMODEA *mode) {
   return true;
 }
 
+void mergeDeviceMode(DEVMODEA *settings, const DEVMODEA *input) {
+  DWORD fields = settings->dmFields & input->dmFields;
+  if ((fields & DM_PAPERSIZE) && input->dmPaperSize) settings->dmPaperSize = input->dmPaperSize;
+  if ((fields & DM_ORIENTATION) && input->dmOrientation)
+    settings->dmOrientation = input->dmOrientation;
+  if ((fields & DM_DUPLEX) && input->dmDuplex) settings->dmDuplex = input->dmDuplex;
+  if ((fields & DM_COPIES) && input->dmCopies > 0) settings->dmCopies = input->dmCopies;
+  if ((fields & DM_PRINTQUALITY) && input->dmPrintQuality > 0)
+    settings->dmPrintQuality = input->dmPrintQuality;
+  if ((fields & DM_YRESOLUTION) && input->dmYResolution > 0)
+    settings->dmYResolution = input->dmYResolution;
+}
+
 std::string describeDeviceMode(const DEVMODEA *mode) {
   if (!mode) return "null";
   return "dm(" + std::to_string(mode->dmSize) + "," + std::to_string(mode->dmDriverExtra) + "," +
@@ -207,65 +187,19 @@ std::string describeDeviceMode(const DEVMODEA *mode) {
 
 using namespace qpl;
 
-extern "C" QPL_API BOOL AddTestPrinter(const char *name, const QPL_TEST_PRINTER *options) {
-  TraceLine("AddTestPrinter").str(name).word(options ? "ptr" : "null");
-  if (!name || !*name || std::strchr(name, ',') || std::strchr(name, '=') ||
-      std::strlen(name) > 220)
-    return FALSE;
-  PrinterInfo info;
-  info.name = name;
-  info.test = true;
-  if (options) info.options = *options;
-  info.options.outputFile = nullptr;
-  if (options && options->outputFile) info.outputFile = options->outputFile;
-  if (info.options.driverExtra < 0 || info.options.driverExtra > kMaxDriverExtra) return FALSE;
-  if (info.options.paperSize && !findPaper(info.options.paperSize)) return FALSE;
-  std::lock_guard<std::mutex> lock(spoolerMutex);
-  for (auto it = testPrinters.begin(); it != testPrinters.end(); ++it)
-    if (sameText(it->first, name)) {
-      testPrinters.erase(it);
-      break;
-    }
-  testPrinters[name] = info;
-  return TRUE;
-}
-
-extern "C" QPL_API BOOL RemoveTestPrinter(const char *name) {
-  TraceLine("RemoveTestPrinter").str(name);
-  if (!name) return FALSE;
-  std::lock_guard<std::mutex> lock(spoolerMutex);
-  for (auto it = testPrinters.begin(); it != testPrinters.end(); ++it)
-    if (sameText(it->first, name)) {
-      testPrinters.erase(it);
-      return TRUE;
-    }
-  return FALSE;
-}
-
-extern "C" QPL_API void SetCupsEnabled(BOOL enabled) {
-  TraceLine("SetCupsEnabled").num(enabled);
-  std::lock_guard<std::mutex> lock(spoolerMutex);
-  cupsSwitch = enabled ? 1 : 0;
-}
-
 extern "C" QPL_API BOOL OpenPrinterA(LPSTR name, HANDLE *printer, LPPRINTER_DEFAULTSA defaults) {
   TraceLine("OpenPrinterA").str(name).word(printer ? "ptr" : "null")
       .word(defaults ? "ptr" : "null");
   if (!printer) return FALSE;
   *printer = nullptr;
-  PrinterInfo info;
-  if (!name || !findPrinter(name, &info) || info.options.failOpen) return FALSE;
+  PrinterList printers;
+  const PrinterInfo *info = name ? printers.find(name) : nullptr;
+  if (!info || info->settings.failOpen) return FALSE;
   auto handle = std::make_unique<PrinterHandle>();
-  handle->info = info;
-  handle->current = defaultDeviceMode(info);
-  if (defaults && defaults->pDevMode && deviceModeValid(defaults->pDevMode)) {
-    auto *current = reinterpret_cast<DEVMODEA *>(handle->current.data());
-    const DEVMODEA *in = defaults->pDevMode;
-    DWORD fields = current->dmFields & in->dmFields;
-    if ((fields & DM_PAPERSIZE) && in->dmPaperSize) current->dmPaperSize = in->dmPaperSize;
-    if ((fields & DM_ORIENTATION) && in->dmOrientation) current->dmOrientation = in->dmOrientation;
-    if ((fields & DM_DUPLEX) && in->dmDuplex) current->dmDuplex = in->dmDuplex;
-  }
+  handle->info = *info;
+  handle->current = defaultDeviceMode(*info);
+  if (defaults && defaults->pDevMode && deviceModeValid(defaults->pDevMode))
+    mergeDeviceMode(reinterpret_cast<DEVMODEA *>(handle->current.data()), defaults->pDevMode);
   std::lock_guard<std::mutex> lock(spoolerMutex);
   handle->number = nextPrinterNumber++;
   HANDLE key = handle.get();
@@ -296,26 +230,17 @@ extern "C" QPL_API LONG DocumentPropertiesA(HWND window, HANDLE printer, LPSTR d
   if (!handle) return -1;
   std::vector<unsigned char> &current = handle->current;
   if (mode == 0) return static_cast<LONG>(current.size());
-  const QPL_TEST_PRINTER &options = handle->info.options;
+  const DriverSettings &driver = handle->info.settings;
   if (mode & DM_IN_BUFFER) {
-    if (options.failSetDeviceMode || !input || !deviceModeValid(input)) return -1;
+    if (driver.failSetDeviceMode || !input || !deviceModeValid(input)) return -1;
     auto *settings = reinterpret_cast<DEVMODEA *>(current.data());
-    DWORD fields = settings->dmFields & input->dmFields;
-    if ((fields & DM_PAPERSIZE) && input->dmPaperSize) settings->dmPaperSize = input->dmPaperSize;
-    if ((fields & DM_ORIENTATION) && input->dmOrientation)
-      settings->dmOrientation = input->dmOrientation;
-    if ((fields & DM_DUPLEX) && input->dmDuplex) settings->dmDuplex = input->dmDuplex;
-    if ((fields & DM_COPIES) && input->dmCopies > 0) settings->dmCopies = input->dmCopies;
-    if ((fields & DM_PRINTQUALITY) && input->dmPrintQuality > 0)
-      settings->dmPrintQuality = input->dmPrintQuality;
-    if ((fields & DM_YRESOLUTION) && input->dmYResolution > 0)
-      settings->dmYResolution = input->dmYResolution;
+    mergeDeviceMode(settings, input);
     // The private part comes back as the input had it when it is of this driver's size.
     if (input->dmDriverExtra == settings->dmDriverExtra && input->dmSize == settings->dmSize)
       std::memmove(current.data() + sizeof(DEVMODEA),
                    reinterpret_cast<const unsigned char *>(input) + input->dmSize,
                    settings->dmDriverExtra);
-  } else if (options.failGetDeviceMode) {
+  } else if (driver.failGetDeviceMode) {
     return -1;
   }
   if (mode & DM_OUT_BUFFER) {

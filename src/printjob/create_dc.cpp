@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // createdc01: a printer device context with paper size, orientation and duplex adjusted,
 // made through the print dialog (silently for the default printer, or shown to the user).
-// A named printer becomes the user's default printer for the length of the call only.
+// A named printer becomes the user's default printer for the length of the call only; a
+// mutex shared by all programs of the user keeps two calls from swapping the default at
+// once, so that neither takes the other's temporary entry for the user's own.
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +21,7 @@ constexpr DWORD kProfileReadSize = 250;      // every profile read: at most 249 
 constexpr std::size_t kWorkingSize = 255;    // printerEntry and temporaryDefault
 constexpr std::size_t kDeviceModeSize = 8192;
 const char kMissing[] = "error";             // what a read of a missing key yields
+const char kSwapMutexName[] = "quorvel-default-printer";
 
 // The records that live as long as the module, reused by every call.
 char savedDefaultDevice[256];
@@ -26,8 +29,9 @@ alignas(8) unsigned char deviceModeBuffer[kDeviceModeSize];
 char deviceName[256];
 PRINTDLGA printDialogRecord;
 
-// Whether "windows" "device" exists at all: a read that yields the word "error" is asked
-// again with an empty default, which tells a missing key from an entry of that text.
+// Whether "windows" "device" exists at all, right after savedDefaultDevice was read: a
+// read that yields the word "error" is asked again with an empty default, which tells a
+// missing key from an entry of that text.
 bool defaultEntryExists() {
   if (std::strcmp(savedDefaultDevice, kMissing) != 0) return true;
   char probe[8] = {0};
@@ -137,14 +141,20 @@ HDC createForDeviceName(int paperSize, int orientation, int duplex, bool showDia
   return result;
 }
 
-}  // namespace
-}  // namespace quorvel
+// Makes `entry` the default entry; true when it reads back as written (as far as a read
+// of kProfileReadSize can tell).  When it does not, the entry found before is put back.
+bool writeTemporaryDefault(const char *entry, bool existed) {
+  if (!WriteProfileStringA("windows", "device", entry)) return false;  // nothing changed
+  char readBack[256] = {0};
+  GetProfileStringA("windows", "device", kMissing, readBack, kProfileReadSize);
+  if (std::strncmp(readBack, entry, kProfileReadSize - 1) == 0) return true;
+  restoreDefault(existed);
+  return false;
+}
 
-using namespace quorvel;
-
-extern "C" QUORVEL_API HDC QUORVEL_CALL createdc01(const char *printerName, int paperSize,
-                                                   int orientation, int duplex,
-                                                   int showDialog) {
+// Steps 1 to 11 while this process holds the swap mutex.
+HDC createWithProfile(const char *printerName, int paperSize, int orientation, int duplex,
+                      int showDialog) {
   std::memset(&printDialogRecord, 0, sizeof printDialogRecord);
   printDialogRecord.lStructSize = sizeof(PRINTDLGA);
   printDialogRecord.Flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_RETURNDC |
@@ -156,6 +166,10 @@ extern "C" QUORVEL_API HDC QUORVEL_CALL createdc01(const char *printerName, int 
   bool changed = false;
   bool existed = true;
   if (printerName[0] != '\0') {
+    // The entry is put back from savedDefaultDevice: one that fills the whole read may be
+    // longer than what was read, and is not swapped out, so that none of it is lost.
+    if (std::strlen(savedDefaultDevice) >= kProfileReadSize - 1) return nullptr;
+    existed = defaultEntryExists();
     char *printerEntry = static_cast<char *>(printJobAlloc(kWorkingSize));
     char *temporaryDefault = static_cast<char *>(printJobAlloc(kWorkingSize));
     if (!printerEntry || !temporaryDefault) {
@@ -171,16 +185,40 @@ extern "C" QUORVEL_API HDC QUORVEL_CALL createdc01(const char *printerName, int 
       printJobFree(temporaryDefault);
       return nullptr;
     }
-    existed = defaultEntryExists();
     wsprintfA(temporaryDefault, "%s,%s", printerName, printerEntry);
-    WriteProfileStringA("windows", "device", temporaryDefault);
+    bool written = writeTemporaryDefault(temporaryDefault, existed);
     printJobFree(printerEntry);
     printJobFree(temporaryDefault);
+    if (!written) return nullptr;
     changed = true;
   }
 
   HDC result = createForDeviceName(paperSize, orientation, duplex, showDialog != 0);
 
   if (changed) restoreDefault(existed);
+  return result;
+}
+
+}  // namespace
+}  // namespace quorvel
+
+using namespace quorvel;
+
+extern "C" QUORVEL_API HDC QUORVEL_CALL createdc01(const char *printerName, int paperSize,
+                                                   int orientation, int duplex,
+                                                   int showDialog) {
+  if (!printerName) return nullptr;
+  // Held for the whole call: also a call for the default printer must not take another
+  // program's temporary entry for the user's default.
+  HANDLE swap = CreateMutexA(nullptr, FALSE, kSwapMutexName);
+  if (!swap) return nullptr;
+  DWORD waited = WaitForSingleObject(swap, INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(swap);
+    return nullptr;
+  }
+  HDC result = createWithProfile(printerName, paperSize, orientation, duplex, showDialog);
+  ReleaseMutex(swap);
+  CloseHandle(swap);
   return result;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Heap memory for the print job set-up, with a seam for tests that need it to fail.
+// Heap memory for the print job set-up.  Tests that need it to run out link their own
+// definitions of these two in place of print_job_memory.cpp.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +10,5 @@ namespace quorvel {
 // Zero-filled memory; null when none can be had.  Release it with printJobFree.
 void *printJobAlloc(std::size_t bytes);
 void printJobFree(void *block);
-
-// Replaces the allocator (null restores calloc); its blocks must be free-able.  For tests
-// that need memory to run out.
-using PrintJobAllocator = void *(*)(std::size_t bytes);
-void setPrintJobAllocator(PrintJobAllocator allocator);
 
 }  // namespace quorvel

@@ -15,6 +15,7 @@
 #include "call_trace.h"
 #include "quorvel.h"
 #include "quorvel_platform.h"
+#include "quorvel_platform_test.h"
 #include "test_files.h"
 
 namespace {

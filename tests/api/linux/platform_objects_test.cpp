@@ -9,6 +9,7 @@
 
 #include "call_trace.h"
 #include "quorvel_platform.h"
+#include "quorvel_platform_test.h"
 
 namespace {
 

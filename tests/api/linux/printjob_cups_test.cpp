@@ -20,17 +20,6 @@ namespace {
 
 const char kQueue[] = "QuorvelPDF";
 
-std::string run(const std::string &command) {
-  std::string output;
-  if (FILE *pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-  }
-  return output;
-}
-
 // The newest file in the folder written after `since` whose name holds `mark` (cups-pdf
 // names its files after the job's title; other jobs may print into the same folder), or "".
 std::string newestPdf(const std::string &folder, time_t since, const std::string &mark) {
@@ -111,11 +100,11 @@ TEST_F(CupsPrinting, LandscapeA4PageReachesThePdfQueueWithAReadableBarcode) {
   DeleteDC(dc);
 
   // The scheduler's own record of the job: the sheet and the sides that were asked for.
-  if (run("command -v ipptool").empty()) {
+  if (commandOutput("command -v ipptool").empty()) {
     ADD_FAILURE() << "ipptool (cups-ipp-utils) is missing: the job's options went unchecked";
   } else {
     std::string attributes =
-        run("ipptool -tv " + schedulerUri() + "/jobs/" + std::to_string(job) +
+        commandOutput("ipptool -tv " + schedulerUri() + "/jobs/" + std::to_string(job) +
             " /usr/share/cups/ipptool/get-job-attributes.test 2>&1");
     EXPECT_NE(attributes.find("media (keyword) = iso_a4_210x297mm"), std::string::npos)
         << attributes;
@@ -131,13 +120,13 @@ TEST_F(CupsPrinting, LandscapeA4PageReachesThePdfQueueWithAReadableBarcode) {
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue in " << outFolder_;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let cups-pdf finish it
 
-  std::string info = run("pdfinfo '" + pdf + "'");
+  std::string info = commandOutput("pdfinfo '" + pdf + "'");
   EXPECT_NE(info.find("842 x 595 pts"), std::string::npos) << info;
   EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
 
   std::string png = testing_support::outputPath("cups-page");
-  run("pdftoppm -r 300 -png -singlefile '" + pdf + "' '" + png + "'");
-  std::string decoded = run("zbarimg -q --raw '" + png + ".png' 2>/dev/null");
+  commandOutput("pdftoppm -r 300 -png -singlefile '" + pdf + "' '" + png + "'");
+  std::string decoded = commandOutput("zbarimg -q --raw '" + png + ".png' 2>/dev/null");
   EXPECT_NE(decoded.find("4901234567894"), std::string::npos) << decoded;
   EXPECT_EQ(profileText(), before);
 }
@@ -163,13 +152,16 @@ TEST_F(CupsPrinting, DefaultThatFollowsCupsKeepsFollowingItAfterANamedPrinter) {
   EXPECT_FALSE(testing_support::fileExists(profilePath_)) << profileText();
   EXPECT_EQ(profileValue("windows", "device"), cupsDefault);
 
-  // An entry of the user's own is put back as it was.
-  setProfile("[windows]\ndevice=Home,quorvel,TEST:Home\n\n");
-  std::string before = profileText();
-  dc = createdc01("Office", DMPAPER_A4, 0, 0, 0);
-  EXPECT_NE(dc, nullptr);
-  if (dc) DeleteDC(dc);
-  EXPECT_EQ(profileText(), before);
+  // An entry of the user's own is put back as it was, also one that names the CUPS
+  // default: it stays the user's fixed choice.
+  for (const std::string &entry : {std::string("Home,quorvel,TEST:Home"), cupsDefault}) {
+    setProfile("[windows]\ndevice=" + entry + "\n");
+    std::string before = profileText();
+    dc = createdc01("Office", DMPAPER_A4, 0, 0, 0);
+    EXPECT_NE(dc, nullptr);
+    if (dc) DeleteDC(dc);
+    EXPECT_EQ(profileText(), before) << entry;
+  }
 }
 
 }  // namespace

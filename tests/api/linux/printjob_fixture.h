@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "call_trace.h"
 #include "quorvel.h"
 #include "quorvel_platform.h"
+#include "quorvel_platform_test.h"
 #include "test_files.h"
 
 namespace printjob_testing {
@@ -25,18 +27,30 @@ inline std::string readText(const std::string &path) {
   return text.str();
 }
 
+// What a shell command writes to its standard output.
+inline std::string commandOutput(const std::string &command) {
+  std::string output;
+  if (FILE *pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    pclose(pipe);
+  }
+  return output;
+}
+
 inline void writeText(const std::string &path, const std::string &text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
 }
 
-// The trace lines, with printer handle numbers replaced by N.
+// The trace lines, with printer and mutex handle numbers replaced by N.
 inline std::vector<std::string> traceLines() {
   std::vector<std::string> lines;
   std::stringstream in(GetCallTrace());
   std::string line;
-  static const std::regex printerNumber("printer#[0-9]+");
-  while (std::getline(in, line)) lines.push_back(std::regex_replace(line, printerNumber, "printer#N"));
+  static const std::regex handleNumber("(printer|mutex)#[0-9]+");
+  while (std::getline(in, line)) lines.push_back(std::regex_replace(line, handleNumber, "$1#N"));
   return lines;
 }
 
@@ -49,6 +63,12 @@ inline int countLines(const std::vector<std::string> &lines, const std::string &
 inline std::string firstLine(const std::vector<std::string> &lines, const std::string &prefix) {
   for (const std::string &line : lines)
     if (line.compare(0, prefix.size(), prefix) == 0) return line;
+  return "";
+}
+
+inline std::string lastLine(const std::vector<std::string> &lines, const std::string &prefix) {
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+    if (line->compare(0, prefix.size(), prefix) == 0) return *line;
   return "";
 }
 

@@ -14,17 +14,6 @@ using namespace printjob_testing;
 
 namespace {
 
-std::string run(const std::string &command) {
-  std::string output;
-  if (FILE *pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-  }
-  return output;
-}
-
 TEST_F(PrintJobTest, ProfileKeepsAndRemovesEntriesInItsFile) {
   EXPECT_STREQ(GetProfilePath(), profilePath_.c_str());
   EXPECT_TRUE(WriteProfileStringA("Fonts", "Face", "MS Gothic"));
@@ -38,9 +27,10 @@ TEST_F(PrintJobTest, ProfileKeepsAndRemovesEntriesInItsFile) {
 
   // Another file, named by path.
   std::string other = testing_support::outputPath("other-profile/sub/profile.ini");
+  std::remove(other.c_str());
   SetProfilePath(other.c_str());
   EXPECT_TRUE(WriteProfileStringA("windows", "device", "Office,quorvel,TEST:Office"));
-  EXPECT_EQ(readText(other), "[windows]\ndevice=Office,quorvel,TEST:Office\n\n");
+  EXPECT_EQ(readText(other), "[windows]\ndevice=Office,quorvel,TEST:Office\n");
 }
 
 TEST_F(PrintJobTest, ProfileReadsHonourTheBufferSize) {
@@ -253,7 +243,7 @@ TEST_F(PrintJobTest, JobRecordsItsPagesIntoOnePdf) {
   EXPECT_EQ(EndDoc(dc), -1);
   DeleteDC(dc);
 
-  std::string first = run("pdfinfo -f 1 -l 2 '" + pdf + "'");
+  std::string first = commandOutput("pdfinfo -f 1 -l 2 '" + pdf + "'");
   EXPECT_NE(first.find("Pages:           2"), std::string::npos) << first;
   EXPECT_NE(first.find("Page    1 size:  841.89 x 595.276 pts"), std::string::npos) << first;
   EXPECT_NE(first.find("Page    2 size:  419.528 x 595.276 pts"), std::string::npos) << first;
@@ -273,7 +263,9 @@ TEST_F(PrintJobTest, AbandonedJobsLeaveNoFileBehind) {
     ASSERT_NE(dc, nullptr);
     ASSERT_GT(startdoc01(dc, "dropped"), 0);
     ASSERT_EQ(StartPage(dc), 1);
-    if (abort) EXPECT_EQ(AbortDoc(dc), 1);
+    if (abort) {
+      EXPECT_EQ(AbortDoc(dc), 1);
+    }
     DeleteDC(dc);
     EXPECT_FALSE(testing_support::fileExists(output));
   }
@@ -284,7 +276,7 @@ TEST_F(PrintJobTest, AbandonedJobsLeaveNoFileBehind) {
   ASSERT_EQ(EndPage(dc), 1);
   ASSERT_EQ(EndDoc(dc), 1);
   DeleteDC(dc);
-  std::string info = run("pdfinfo '" + output + "'");
+  std::string info = commandOutput("pdfinfo '" + output + "'");
   EXPECT_NE(info.find("283.465 x 419.528 pts"), std::string::npos) << info;
 }
 

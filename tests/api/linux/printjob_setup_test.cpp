@@ -24,10 +24,13 @@ TEST_F(PrintJobTest, NamedPrinterIsDefaultOnlyDuringTheCall) {
 
   std::string adjusted = dm(0, kDriverFields, 2, 9, 2);
   std::vector<std::string> expected = {
+      "CreateMutexA 0 \"quorvel-default-printer\"",
+      "WaitForSingleObject mutex#N 4294967295",
       "GetProfileStringA \"windows\" \"device\" \"error\" ptr 250",
       "GetProfileStringA \"devices\" \"Office\" \"error\" ptr 250",
       "wsprintfA ptr \"%s,%s\"",
       "WriteProfileStringA \"windows\" \"device\" \"Office,quorvel,TEST:Office\"",
+      "GetProfileStringA \"windows\" \"device\" \"error\" ptr 250",  // read back
       "GetProfileStringA \"windows\" \"device\" \"error\" ptr 250",
       "GetForegroundWindow",
       "OpenPrinterA \"Office\" ptr null",
@@ -40,6 +43,8 @@ TEST_F(PrintJobTest, NamedPrinterIsDefaultOnlyDuringTheCall) {
       "GlobalFree ptr",
       "ResetDCA " + adjusted,
       "WriteProfileStringA \"windows\" \"device\" \"Home,quorvel,TEST:Home\"",
+      "ReleaseMutex mutex#N",
+      "CloseHandle mutex#N",
   };
   EXPECT_EQ(traceLines(), expected);
 
@@ -105,9 +110,10 @@ TEST_F(PrintJobTest, MissingDefaultEntryIsRemovedAgainAfterTheCall) {
   setProfile("[devices]\nOther=x\n");
   HDC dc = createdc01("Office", 0, 0, 0, 0);
   EXPECT_NE(dc, nullptr);
-  EXPECT_EQ(traceLines().back(), "WriteProfileStringA \"windows\" \"device\" null");
+  EXPECT_EQ(lastLine(traceLines(), "WriteProfileStringA"),
+            "WriteProfileStringA \"windows\" \"device\" null");
   EXPECT_EQ(profileValue("windows", "device"), "<missing>");
-  EXPECT_EQ(profileText(), "[devices]\nOther=x\n\n");
+  EXPECT_EQ(profileText(), "[devices]\nOther=x\n");
   DeleteDC(dc);
 
   // No profile file at all: none afterwards either.
@@ -159,7 +165,8 @@ TEST_P(CreateDcFailure, GivesNullAndLeavesTheProfileAsItWas) {
   auto lines = traceLines();
   EXPECT_EQ(countLines(lines, "WriteProfileStringA"), c.profileWritten ? 2 : 0);
   if (c.profileWritten) {
-    EXPECT_EQ(lines.back(), "WriteProfileStringA \"windows\" \"device\" \"Home,quorvel,TEST:Home\"");
+    EXPECT_EQ(lastLine(lines, "WriteProfileStringA"),
+              "WriteProfileStringA \"windows\" \"device\" \"Home,quorvel,TEST:Home\"");
   }
   EXPECT_EQ(countLines(lines, "ClosePrinter"), c.printerOpened ? 1 : 0);
   EXPECT_EQ(GetLiveGlobalBlockCount(), 0);
@@ -377,7 +384,7 @@ TEST_F(PrintJobTest, CancelledDialogGivesNullAndRestoresTheDefault) {
   EXPECT_EQ(createdc01("Office", DMPAPER_A4, 0, 0, 1), nullptr);
   EXPECT_EQ(script.calls, 1);
   EXPECT_EQ(profileText(), before);
-  EXPECT_EQ(traceLines().back(),
+  EXPECT_EQ(lastLine(traceLines(), "WriteProfileStringA"),
             "WriteProfileStringA \"windows\" \"device\" \"Home,quorvel,TEST:Home\"");
   EXPECT_EQ(GetLiveGlobalBlockCount(), 0);
 }

@@ -13,14 +13,7 @@ namespace {
 std::string runTool(const std::string &environment) {
   const char *dir = std::getenv("QUORVEL_BUILD_DIR");
   std::string command = environment + " '" + std::string(dir ? dir : ".") + "/quorvel' printers";
-  std::string output;
-  if (FILE *pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-  }
-  return output;
+  return printjob_testing::commandOutput(command);
 }
 
 TEST(PrintersCommand, ListsThePrintersAndMarksTheDefault) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// createdc01 when its working strings cannot be had from the heap.
+// createdc01 when its working strings cannot be had from the heap.  This program links
+// its own printJobAlloc and printJobFree in place of the library's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,12 +12,24 @@
 #include "printjob/print_job_memory.h"
 #include "quorvel.h"
 #include "quorvel_platform.h"
+#include "quorvel_platform_test.h"
 #include "test_files.h"
 
 namespace {
+// How many more blocks the heap gives (negative: any number).
+int allowed = -1;
+}  // namespace
 
-int allowed = 0;
-void *scarce(std::size_t bytes) { return allowed-- > 0 ? std::calloc(1, bytes) : nullptr; }
+namespace quorvel {
+void *printJobAlloc(std::size_t bytes) {
+  if (allowed == 0) return nullptr;
+  if (allowed > 0) --allowed;
+  return std::calloc(1, bytes);
+}
+void printJobFree(void *block) { std::free(block); }
+}  // namespace quorvel
+
+namespace {
 
 std::string readText(const std::string &path) {
   std::ifstream in(path);
@@ -38,10 +51,9 @@ TEST(PrintJobMemory, NoWorkingMemoryGivesNullAndLeavesTheProfile) {
 
   for (int granted : {0, 1}) {
     allowed = granted;
-    quorvel::setPrintJobAllocator(scarce);
     ClearCallTrace();
     EXPECT_EQ(createdc01("Office", DMPAPER_A4, 0, 0, 0), nullptr) << granted;
-    quorvel::setPrintJobAllocator(nullptr);
+    allowed = -1;
     EXPECT_EQ(std::string(GetCallTrace()).find("WriteProfileStringA"), std::string::npos);
     EXPECT_EQ(readText(profile), before);
   }
@@ -54,9 +66,8 @@ TEST(PrintJobMemory, NoWorkingMemoryGivesNullAndLeavesTheProfile) {
   options.driverExtra = 10000;
   AddTestPrinter("Big", &options);
   allowed = 2;  // the two working strings, not the device mode
-  quorvel::setPrintJobAllocator(scarce);
   EXPECT_EQ(createdc01("Big", DMPAPER_A4, 0, 0, 0), nullptr);
-  quorvel::setPrintJobAllocator(nullptr);
+  allowed = -1;
   EXPECT_EQ(readText(profile), before);
 
   RemoveTestPrinter("Home");
