@@ -65,6 +65,7 @@ Browsing No
 WebInterface No
 DefaultAuthType None
 LogLevel warn
+AccessLogLevel all
 MaxLogSize 0
 <Location />
   Order allow,deny

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A CUPS scheduler that stops answering (SIGSTOP) costs each call the time limit at most:
-// the test starts a scheduler of its own with tests/cups-fixture.sh (as root), stops it in
-// the middle of a job, and times EndDoc, createdc01 and a profile read.
+// The layer and a CUPS scheduler of the test's own, started with tests/cups-fixture.sh (as
+// root): what each call asks of it, read in the scheduler's access log, and a scheduler
+// that stops answering (SIGSTOP) in the middle of a job, which costs each call the time
+// limit at most (EndDoc, createdc01, a profile read timed).
 #include <cups/cups.h>
 #include <signal.h>
 #include <unistd.h>
@@ -35,7 +36,7 @@ struct ScopedEnv {
   ~ScopedEnv() { had ? setenv(name.c_str(), saved.c_str(), 1) : unsetenv(name.c_str()); }
 };
 
-class HungScheduler : public PrintJobTest {
+class OwnScheduler : public PrintJobTest {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "starting a scheduler of its own needs root";
@@ -75,13 +76,64 @@ class HungScheduler : public PrintJobTest {
   pid_t pid_ = 0;
 };
 
+// Requests in the scheduler's access log.
+int loggedRequests(const std::string &state) {
+  std::ifstream log(state + "/log/access_log");
+  std::string line;
+  int n = 0;
+  while (std::getline(log, line)) n += line.find("\"POST ") != std::string::npos;
+  return n;
+}
+
+// The requests so far, once the scheduler has logged them all (it logs a request after
+// answering it): the count that holds still for a third of a second, within 5 s.
+int requestsSoFar(const std::string &state) {
+  int count = loggedRequests(state), still = 0;
+  for (int i = 0; i < 50 && still < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int now = loggedRequests(state);
+    still = now == count ? still + 1 : 0;
+    count = now;
+  }
+  return count;
+}
+
+// CUPS is asked for its destinations once per call, however often the call looks a
+// printer up: the default entry that follows CUPS costs one listing, as a printer's entry.
+TEST_F(OwnScheduler, EachCallAsksForTheDestinationsOnce) {
+  std::remove(profilePath_.c_str());  // no entry of the user's own: the CUPS default counts
+  ScopedEnv destination("LPDEST", "QuorvelPDF");
+  struct Call {
+    const char *label;
+    std::function<void()> call;
+  } calls[] = {
+      {"a printer's devices entry", [] { profileValue("devices", "QuorvelPDF"); }},
+      {"the default entry", [] { profileValue("windows", "device"); }},
+      {"the list of printers",
+       [] {
+         char names[512];
+         GetProfileStringA("devices", nullptr, "", names, sizeof names);
+       }},
+  };
+  int oneListing = -1;
+  for (const Call &c : calls) {
+    int before = requestsSoFar(state_);
+    c.call();
+    int asked = requestsSoFar(state_) - before;
+    EXPECT_GT(asked, 0) << c.label;
+    if (oneListing < 0) oneListing = asked;
+    EXPECT_EQ(asked, oneListing) << c.label;
+  }
+  EXPECT_EQ(profileValue("windows", "device"), "QuorvelPDF,quorvel,CUPS:QuorvelPDF");
+}
+
 double secondsFor(const std::function<void()> &call) {
   auto start = std::chrono::steady_clock::now();
   call();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-TEST_F(HungScheduler, EveryCallReturnsWithinTheTimeLimit) {
+TEST_F(OwnScheduler, EveryCallReturnsWithinTheTimeLimit) {
   ScopedEnv timeout("QUORVEL_CUPS_TIMEOUT", std::to_string(kTimeoutSeconds));
   const char kQueue[] = "QuorvelPDF";
   const double limit = kTimeoutSeconds + 1;
