@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"render - --png FILE --d 3", "ambiguous option '--d' (--dpi, --duplex, --dialog, --doc)"},
         UsageCase{"code --colour=red 263-0023", "unknown option '--colour'"},
         UsageCase{"yubin -q 263-0023 FILE", "unknown option '-q'"},
-        UsageCase{"yubin 263-0023", "expected ADDRESS and FILE"},
+        UsageCase{"yubin 263-0023", "expected DATA and FILE"},
         UsageCase{"printers extra", "takes no arguments"},
         UsageCase{"render - --png", "option '--png' needs a value"},
         UsageCase{"render - --png FILE --dialog=1", "option '--dialog' takes no value"},
