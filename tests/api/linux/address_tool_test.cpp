@@ -30,6 +30,13 @@ std::string sampleList() {
   return path;
 }
 
+// The tool with LIST in the arguments standing for the sample list.
+ToolRun runWithList(std::string arguments) {
+  const size_t list = arguments.find("LIST");
+  if (list != std::string::npos) arguments.replace(list, 4, shellQuote(sampleList()));
+  return runTool(arguments);
+}
+
 struct Made {
   const char *arguments;
   const char *data;
@@ -41,10 +48,7 @@ void PrintTo(const Made &c, std::ostream *os) { *os << c.arguments; }
 class ToolAddress : public ::testing::TestWithParam<Made> {};
 
 TEST_P(ToolAddress, PrintsTheDataAlone) {
-  std::string arguments = GetParam().arguments;
-  const size_t list = arguments.find("LIST");
-  if (list != std::string::npos) arguments.replace(list, 4, shellQuote(sampleList()));
-  const ToolRun r = runTool(arguments);
+  const ToolRun r = runWithList(GetParam().arguments);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, std::string(GetParam().data) + "\n");
   EXPECT_EQ(r.err, GetParam().err);
@@ -83,10 +87,7 @@ void PrintTo(const Refused &c, std::ostream *os) { *os << c.arguments; }
 class ToolAddressRefuses : public ::testing::TestWithParam<Refused> {};
 
 TEST_P(ToolAddressRefuses, WithAMessageAndNoData) {
-  std::string arguments = GetParam().arguments;
-  const size_t list = arguments.find("LIST");
-  if (list != std::string::npos) arguments.replace(list, 4, shellQuote(sampleList()));
-  const ToolRun r = runTool(arguments);
+  const ToolRun r = runWithList(GetParam().arguments);
   EXPECT_EQ(r.status, GetParam().status);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
