@@ -2,6 +2,7 @@
 // quorvel address, and code and yubin with --postal and --address, run as a user would:
 // the data alone on standard output, what was cut or refused on standard error.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -19,10 +20,12 @@ using testing_support::runTool;
 using testing_support::shellQuote;
 using testing_support::ToolRun;
 
-// The sample list as published: code page 932.
+// The sample list as published: code page 932.  One file per test process, since ctest
+// runs the tests of this program in processes of their own at the same time.
 std::string sampleList() {
   static const std::string path = [] {
-    const std::string p = testing_support::outputPath("KEN_ALL-sample.CSV");
+    const std::string p =
+        testing_support::outputPath("KEN_ALL-sample-" + std::to_string(getpid()) + ".CSV");
     const std::string text = testing_support::utf8ToCodePage932(postal_list_sample::list());
     testing_support::writeFile(p, std::vector<unsigned char>(text.begin(), text.end()));
     return p;
