@@ -97,7 +97,7 @@ extern "C" QPL_API HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner,
 }
 
 extern "C" QPL_API DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-  TraceLine("WaitForSingleObject").word(mutexWord(handle)).num(milliseconds);
+  TraceLine("WaitForSingleObject").word([&] { return mutexWord(handle); }).num(milliseconds);
   int fd;
   {
     std::lock_guard<std::mutex> lock(mutexTableMutex);
@@ -123,7 +123,7 @@ extern "C" QPL_API DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) 
 }
 
 extern "C" QPL_API BOOL ReleaseMutex(HANDLE handle) {
-  TraceLine("ReleaseMutex").word(mutexWord(handle));
+  TraceLine("ReleaseMutex").word([&] { return mutexWord(handle); });
   std::lock_guard<std::mutex> lock(mutexTableMutex);
   NamedMutex *mutex = mutexOf(handle);
   if (!mutex || !mutex->held) return FALSE;
@@ -133,7 +133,7 @@ extern "C" QPL_API BOOL ReleaseMutex(HANDLE handle) {
 }
 
 extern "C" QPL_API BOOL CloseHandle(HANDLE handle) {
-  TraceLine("CloseHandle").word(mutexWord(handle));
+  TraceLine("CloseHandle").word([&] { return mutexWord(handle); });
   std::lock_guard<std::mutex> lock(mutexTableMutex);
   auto found = mutexes.find(handle);
   if (found == mutexes.end()) return FALSE;
