@@ -48,7 +48,7 @@ check "the manual page is installed" test -f /usr/share/man/man1/quorvel.1
 check "pkg-config finds the package" test "$(pkg-config --modversion quorvel)" = "$version"
 check "the demo runs from the package" \
   bash -c 'cd "$1" && /usr/share/quorvel/demo out && test -s out/label.png &&
-           test -s out/customer-263-0023.bmp && test -s out/ean13-4901234567894.bmp' _ "$work"
+           test -s out/customer-26300233-1-1-101.bmp && test -s out/ean13-4901234567894.bmp' _ "$work"
 if command -v zbarimg >/dev/null; then
   check "the demo's label reads back as 4901234567894" \
     bash -c 'zbarimg -q --raw "$1/out/label.png" | grep -qx 4901234567894' _ "$work"

@@ -131,7 +131,14 @@ class ScriptRunner {
     return false;
   }
 
-  bool runCall(const render::Call &call) {
+  bool runCall(const render::Call &given) {
+    // $data arguments take the data of the last yubardata call; without it the call is not made.
+    render::Call call = given;
+    for (render::Argument &argument : call.arguments) {
+      if (!argument.madeData) continue;
+      if (!dataMade_) return warn(call, "no data for $data: the yubardata call before it failed");
+      argument.text = data_;
+    }
     const std::vector<render::Argument> &a = call.arguments;
     auto n = [&](size_t i) { return a[i].number; };
     auto s = [&](size_t i) { return a[i].text.c_str(); };
@@ -160,6 +167,18 @@ class ScriptRunner {
       yubar00(s(0), code);
       if (!code[0]) return warn(call, "the address was refused");
       std::fprintf(textOut_, "%s\n", code);
+      return true;
+    }
+    if (name == "yubardata01u" || name == "yubardata02u") {
+      char data[QUORVEL_ADDRESS_DATA_SIZE];
+      const int result = name == "yubardata01u"
+                             ? yubardata01u(s(0), s(1), data, sizeof data)
+                             : yubardata02u(s(0), s(1), s(2), data, sizeof data);
+      dataMade_ = result >= 0;
+      if (!dataMade_) return warn(call, "no data (result " + std::to_string(result) + ")");
+      data_ = data;
+      std::fprintf(textOut_, "%s\n", data);
+      if (result > 0) warn(call, "the last " + std::to_string(result) + " characters of the address number did not fit");
       return true;
     }
     if (name == "overlaybmp") {
@@ -196,6 +215,8 @@ class ScriptRunner {
   std::string base_;
   std::string scriptName_;
   FILE *textOut_;
+  std::string data_;  // the data of the last yubardata call, for $data
+  bool dataMade_ = false;
 };
 
 bool writeTrace(const std::string &file) {

@@ -47,6 +47,8 @@ const std::vector<FunctionInfo> &scriptFunctions() {
       {"overlaytextu", kTextKinds, kTextNames, true},
       {"yubar00", {S}, {"address"}, false},
       {"yubar01", {S, S}, {"address", "fileName"}, false},
+      {"yubardata01u", {S, S}, {"postalCode", "addressPartB"}, false},
+      {"yubardata02u", {S, S, S}, {"postalCode", "fullAddress", "townName"}, false},
   };
   return functions;
 }
@@ -112,7 +114,10 @@ struct Token {
   int number = 0;
   std::string text;
   std::string spelling;  // the number as written, for messages
+  bool madeData = false;
 };
+
+const char kMadeData[] = "$data";
 
 class LineReader {
  public:
@@ -146,6 +151,11 @@ class LineReader {
     if (pos_ < s_.size() && s_[pos_] == '"') {
       error = "'" + token.spelling + "' runs into a string; separate arguments with spaces";
       return false;
+    }
+    if (token.spelling == kMadeData) {
+      token.kind = ArgKind::String;
+      token.madeData = true;
+      return true;
     }
     return parseNumber(token.spelling, token.number, error);
   }
@@ -358,7 +368,7 @@ bool convertToCodePage(const std::string &utf8, const std::string &iconvName, in
 
 // Checks one line that holds a call; false with the message when it cannot run.
 bool parseLine(const std::string &line, const ParseOptions &options, const std::string &iconvName,
-               Call &call, std::string &error) {
+               bool dataBefore, Call &call, std::string &error) {
   LineReader reader(line);
   reader.skipSpace();
   std::string name = reader.readName();
@@ -413,7 +423,14 @@ bool parseLine(const std::string &line, const ParseOptions &options, const std::
     argument.kind = token.kind;
     argument.number = token.number;
     argument.text = token.text;
-    if (token.kind == ArgKind::String) {
+    argument.madeData = token.madeData;
+    if (token.madeData) {
+      if (!dataBefore) {
+        error = where + ": $data stands for the data of a yubardata01u or yubardata02u call, and "
+                        "none comes before this line";
+        return false;
+      }
+    } else if (token.kind == ArgKind::String) {
       if (isAnsiArgument(*function, i)) {
         std::string reason;
         if (!convertToCodePage(token.text, iconvName, options.codePage, argument.text, reason)) {
@@ -464,6 +481,7 @@ ParseResult parseScript(const std::string &text, const ParseOptions &options) {
   // A UTF-8 byte order mark at the start is not part of the first line.
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
   int lineNumber = 0;
+  bool dataBefore = false;  // a yubardata call on an earlier line
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -476,10 +494,13 @@ ParseResult parseScript(const std::string &text, const ParseOptions &options) {
       Call call;
       call.line = lineNumber;
       std::string error;
-      if (parseLine(line, options, iconvName, call, error))
+      if (parseLine(line, options, iconvName, dataBefore, call, error)) {
+        const std::string name = call.function->name;
+        dataBefore = dataBefore || name == "yubardata01u" || name == "yubardata02u";
         result.calls.push_back(std::move(call));
-      else
+      } else {
         result.errors.push_back({lineNumber, error});
+      }
     }
     if (end == text.size()) break;
   }

@@ -9,6 +9,12 @@
 // the device context.  Strings are double-quoted with the escapes \" \\ \n \t \xNN \uXXXX;
 // integers are decimal (a leading '-' allowed) or hexadecimal 0x...; '#' outside a string
 // starts a comment.  The parser does no drawing and touches no file.
+//
+//   yubardata01u "263-0023" "3丁目1-1 グリーンハイツ101号室"
+//   yubar01 $data "label-customer.bmp"
+//
+// $data, in the place of a string, stands for the customer barcode data that the last
+// yubardata01u or yubardata02u call before it made; it is filled in when the script runs.
 #pragma once
 
 #include <string>
@@ -34,6 +40,7 @@ struct Argument {
   ArgKind kind = ArgKind::Integer;
   int number = 0;
   std::string text;  // String: the bytes to pass (after escapes and any code-page conversion)
+  bool madeData = false;  // $data: the data of the last yubardata call, given when it runs
 };
 
 struct Call {

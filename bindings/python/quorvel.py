@@ -4,7 +4,7 @@ on Linux, pages in memory drawn by the platform layer.
 
     import quorvel
     q = quorvel.Quorvel()                       # finds libquorvel.so.1
-    q.customer_code("263-0023")                 # '263-0023dddddddddddde'
+    q.customer_code("2630023-3-1-1")            # '2630023-3-1-1ddddddd3'
     check, picture = q.ean13_picture("490123456789")
     with q.page(2480, 3508, 300, 300) as page:  # A4 at 300 dpi, white
         q.overlay_rect(page, 100, 100, 300, 400, (255, 255, 0), (255, 0, 0), 50)

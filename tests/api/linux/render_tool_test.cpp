@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "quorvel.h"
 #include "test_files.h"
 
 namespace {
@@ -273,6 +274,24 @@ TEST_F(RenderTool, BarcodeFilesGoBesideTheScriptOrIntoTheFilesFolder) {
   EXPECT_TRUE(fileExists(file("absolute.bmp")));
 }
 
+TEST_F(RenderTool, BarcodesTakeTheDataMadeFromAnAddress) {
+  const std::string s = script(
+      "yubardata01u \"263-0023\" \"3丁目1-1 グリーンハイツ101号室\"\n"
+      "yubar01 $data \"made.bmp\"\n"
+      "yubardata01u \"26300\" \"3丁目1-1\"\n"
+      "yubar01 $data \"refused.bmp\"\n");
+  const RenderRun r = render(s + " --dpi 100 --png " + shellQuote(file("out.png")));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "26300233-1-1-101\n");
+  EXPECT_NE(r.err.find(":3: yubardata01u: no data (result -2)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(":4: yubar01: no data for $data: the yubardata call before it failed"),
+            std::string::npos)
+      << r.err;
+  ASSERT_EQ(yubar01("26300233-1-1-101", file("expected.bmp").c_str()), 0);
+  EXPECT_EQ(readFile(file("made.bmp")), readFile(file("expected.bmp")));
+  EXPECT_FALSE(fileExists(file("refused.bmp")));
+}
+
 TEST_F(RenderTool, AScriptCanComeFromStandardInput) {
   const std::string s = script(kLine);
   RenderRun r = render("- --dpi 600x1200 --page 500x500 --png " + shellQuote(file("out.png")) +
@@ -362,7 +381,8 @@ TEST_F(RenderTool, TheExampleLabelRendersAndItsBarcodeReadsBackFromThePage) {
                              " --trace " + shellQuote(file("label.trace")));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, "2630023-3-1-1ddddddd3\n");
+  // The data made from the addressee's address, then yubar00's code string of it.
+  EXPECT_EQ(r.out, "26300233-1-1-101\n26300233-1-1-101dddd5\n");
   const auto size = pngSize(file("label.png"));
   EXPECT_EQ(size.first, 1748);
   EXPECT_EQ(size.second, 1181);

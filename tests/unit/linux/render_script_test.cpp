@@ -107,13 +107,14 @@ TEST(RenderScriptLayout, CommentsBlankLinesAndLineEndsAreSkipped) {
   EXPECT_EQ(result.calls[2].line, 7);
 }
 
-TEST(RenderScriptLayout, ElevenFunctionsAreCallableWithTheirArgumentCounts) {
+TEST(RenderScriptLayout, TheScriptFunctionsAreCallableWithTheirArgumentCounts) {
   // Counts after the device context (the exported counts minus one for the overlays).
   const std::pair<const char *, size_t> expected[] = {
       {"barcode01", 5},     {"overlaybmp", 5},    {"overlaycircle", 8}, {"overlayline", 8},
       {"overlaypie", 13},   {"overlayrect", 11},  {"overlayrrect", 10}, {"overlaytext", 16},
-      {"overlaytextu", 16}, {"yubar00", 1},       {"yubar01", 2}};
-  ASSERT_EQ(render::scriptFunctions().size(), 11u);
+      {"overlaytextu", 16}, {"yubar00", 1},       {"yubar01", 2},       {"yubardata01u", 2},
+      {"yubardata02u", 3}};
+  ASSERT_EQ(render::scriptFunctions().size(), 13u);
   for (const auto &e : expected) {
     const render::FunctionInfo *f = render::findScriptFunction(e.first);
     ASSERT_NE(f, nullptr) << e.first;
@@ -149,6 +150,11 @@ TEST(RenderScriptErrors, EachWrongLineIsReportedWithItsNumberAndNothingIsKept) {
       {"number for string", "overlaybmp 1 2 3 4 5\n", 1,
        "overlaybmp argument 5 (fileName) must be a quoted string, found the number 5"},
       {"bare word", "yubar00 hello\n", 1, "'hello' is neither a number nor a quoted string"},
+      {"data before it is made", "yubar00 $data\nyubardata01u \"2630023\" \"3-1-1\"\n", 1,
+       "yubar00 argument 1 (address): $data stands for the data of a yubardata01u or yubardata02u "
+       "call, and none comes before this line"},
+      {"data for a number", "yubardata01u \"2630023\" \"3\"\noverlayline $data 2 3 4 5 6 7 8\n", 2,
+       "overlayline argument 1 (startY) must be an integer, found a string"},
       {"trailing junk", "overlayline 1 2 3 4 5 6 7 8x\n", 1, "'8x' is neither a number"},
       {"lone minus", "overlayline - 2 3 4 5 6 7 8\n", 1, "'-' is neither a number"},
       {"empty hex", "overlayline 0x 2 3 4 5 6 7 8\n", 1, "'0x' is neither a number"},
@@ -215,6 +221,24 @@ TEST(RenderScriptErrors, AnUnknownCodePageIsReportedBeforeAnyLine) {
   EXPECT_NE(result.errors[0].message.find("code page 12345"), std::string::npos);
   EXPECT_EQ(render::iconvNameOfCodePage(932), "CP932");
   EXPECT_EQ(render::iconvNameOfCodePage(65001), "UTF-8");
+}
+
+TEST(RenderScriptData, DataStandsForWhatTheYubardataCallBeforeItMakes) {
+  const render::ParseResult result = render::parseScript(
+      "yubardata02u \"263-0023\" \"千葉市稲毛区緑町3-1-1\" \"緑町\"\n"
+      "yubar01 $data \"a.bmp\"\n"
+      "overlaytext 0 0 $data 0 0 0 \"MS Gothic\" 100 0 0 0 0 0 0 0 0\n");
+  ASSERT_TRUE(result.ok()) << result.errors[0].message;
+  ASSERT_EQ(result.calls.size(), 3u);
+  EXPECT_EQ(result.calls[0].arguments[2].text, "緑町");
+  EXPECT_TRUE(result.calls[1].arguments[0].madeData);
+  EXPECT_FALSE(result.calls[1].arguments[1].madeData);
+  EXPECT_TRUE(result.calls[2].arguments[2].madeData);
+  // "$data" in quotes is text like any other.
+  const render::ParseResult quoted = render::parseScript("yubar00 \"$data\"\n");
+  ASSERT_TRUE(quoted.ok());
+  EXPECT_FALSE(quoted.calls[0].arguments[0].madeData);
+  EXPECT_EQ(quoted.calls[0].arguments[0].text, "$data");
 }
 
 }  // namespace
