@@ -13,6 +13,7 @@
 #include "barcode/barcode_images.h"
 #include "barcode/mono_bitmap.h"
 #include "quorvel.h"
+#include "quorvel_platform.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_format.h"
 #include "quorvel.h"
 #include "quorvel_platform.h"
 
@@ -116,7 +117,7 @@ inline void cairoBitmap(cairo_t *cr, const unsigned char *file, double l, double
   std::memcpy(&offset, file + 10, 4);
   std::memcpy(&width, file + 18, 4);
   std::memcpy(&height, file + 22, 4);
-  const int stride = ((width + 31) / 32) * 4;
+  const int stride = static_cast<int>(bmp::rowStride(width, 1));
   uint32_t palette[2];
   for (int i = 0; i < 2; ++i) {
     const unsigned char *entry = file + 54 + 4 * i;  // blue, green, red, reserved

@@ -2,10 +2,10 @@
 // quorvel printers: the printers of the profile's "devices" section and the default one.
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <string>
 #include <vector>
 
+#include "ascii_case.h"
 #include "command_line.h"
 #include "command_registry.h"
 #include "quorvel_platform.h"
@@ -36,7 +36,7 @@ int runPrinters(int argc, char **argv) {
   for (const char *name = list.data(); *name; name += std::strlen(name) + 1) {
     char entry[256];
     GetProfileStringA("devices", name, "", entry, 250);
-    bool isDefault = strcasecmp(name, defaultName.c_str()) == 0;
+    bool isDefault = ascii::equalIgnoringCase(name, defaultName);
     std::printf("%c %s\t%s\n", isDefault ? '*' : ' ', name, entry);
   }
   std::printf("default: %s\n", defaultName.empty() ? "none" : defaultName.c_str());

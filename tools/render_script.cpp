@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "utf8.h"
+
 namespace render {
 namespace {
 
@@ -88,24 +90,6 @@ int hexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void appendUtf8(std::string &out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // One token of a line: a number or a string, or the reason it is neither.
@@ -279,7 +263,7 @@ class LineReader {
             error = "\\u" + hex4(value) + " is the second half of a surrogate pair without its first half";
             return false;
           }
-          appendUtf8(token.text, value);
+          utf8::append(token.text, value);
           break;
         default:
           error = std::string("unknown escape \\") + e + " (known: \\\" \\\\ \\n \\t \\xNN \\uXXXX)";

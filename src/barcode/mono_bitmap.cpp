@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bmp_format.h"
 #include "frame/regular_file.h"
 
 namespace quorvel {
@@ -46,20 +47,21 @@ MonoBitmap *monoBitmapCreate(int width, int height, int stride) {
   image->stride = stride;
 
   unsigned char *h = image->bytes;
-  h[0] = 'B';
-  h[1] = 'M';
-  put32(h + 2, static_cast<std::uint32_t>(fileSize));
-  put32(h + 10, kMonoBitmapHeaderSize);           // offset of the pixel rows
-  put32(h + 14, 40);                              // information header size
-  put32(h + 18, static_cast<std::uint32_t>(width));
-  put32(h + 22, static_cast<std::uint32_t>(height));  // positive: bottom row first
-  put16(h + 26, 1);                               // planes
-  put16(h + 28, 1);                               // bits per pixel
-  put32(h + 46, 2);                               // palette colours used
-  h[54] = 0xFF;                                   // entry 0 white (blue, green, red)
-  h[55] = 0xFF;
-  h[56] = 0xFF;
-  // Entry 1 (black) and every other field stay zero.
+  h[bmp::kMagicAt] = 'B';
+  h[bmp::kMagicAt + 1] = 'M';
+  put32(h + bmp::kFileSizeAt, static_cast<std::uint32_t>(fileSize));
+  put32(h + bmp::kPixelOffsetAt, kMonoBitmapHeaderSize);
+  put32(h + bmp::kHeaderSizeAt, bmp::kInfoHeaderSize);
+  put32(h + bmp::kWidthAt, static_cast<std::uint32_t>(width));
+  put32(h + bmp::kHeightAt, static_cast<std::uint32_t>(height));  // positive: bottom row first
+  put16(h + bmp::kPlanesAt, 1);
+  put16(h + bmp::kBitCountAt, 1);
+  put32(h + bmp::kColoursUsedAt, 2);
+  // Colour table entry 0 white (blue, green, red); entry 1 (black) and every other field
+  // stay zero.
+  h[bmp::kColourTableAt] = 0xFF;
+  h[bmp::kColourTableAt + 1] = 0xFF;
+  h[bmp::kColourTableAt + 2] = 0xFF;
   return image;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "bmp_format.h"
+
 namespace quorvel {
 
 // A file image: the complete file, byte for byte, in one block.
@@ -16,8 +18,10 @@ struct MonoBitmap {
   int stride;
 };
 
-// Offset of the first stored row in the file.
-constexpr std::size_t kMonoBitmapHeaderSize = 62;
+// Offset of the first stored row in the file: the file and information headers and a
+// colour table of two entries.
+constexpr std::size_t kMonoBitmapHeaderSize =
+    bmp::kFileHeaderSize + bmp::kInfoHeaderSize + 2 * bmp::kColourEntrySize;
 
 // A white picture of width x height pixels with rows of stride bytes.  Null when the
 // sizes cannot describe such a file (not positive, stride too small for the width, or a

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "bmp_format.h"
+
 namespace quorvel {
 namespace {
-
-constexpr size_t kFileHeaderSize = 14;
 
 uint32_t readU32(const unsigned char *p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -25,17 +25,19 @@ BitmapFileLayout bitmapFileHead(const unsigned char *head, size_t headSize, uint
   // sum or product can wrap on a 32-bit size_t.
   const uint64_t total = fileSize;
   if (!head || headSize < kBitmapHeadSize || total < kBitmapHeadSize) return layout;
-  if (head[0] != 'B' || head[1] != 'M') return layout;
+  if (head[bmp::kMagicAt] != 'B' || head[bmp::kMagicAt + 1] != 'M') return layout;
 
-  const uint32_t headerSize = readU32(head + kFileHeaderSize);
-  if (headerSize != 40 && headerSize != 108 && headerSize != 124) return layout;
-  if (total < kFileHeaderSize + headerSize) return layout;
+  const uint32_t headerSize = readU32(head + bmp::kHeaderSizeAt);
+  if (headerSize != bmp::kInfoHeaderSize && headerSize != bmp::kV4HeaderSize &&
+      headerSize != bmp::kV5HeaderSize)
+    return layout;
+  if (total < bmp::kFileHeaderSize + headerSize) return layout;
 
-  const int32_t width = static_cast<int32_t>(readU32(head + 18));
-  const int32_t height = static_cast<int32_t>(readU32(head + 22));
-  const uint16_t bitCount = readU16(head + 28);
-  const uint32_t compression = readU32(head + 30);
-  const uint32_t coloursUsed = readU32(head + 46);
+  const int32_t width = static_cast<int32_t>(readU32(head + bmp::kWidthAt));
+  const int32_t height = static_cast<int32_t>(readU32(head + bmp::kHeightAt));
+  const uint16_t bitCount = readU16(head + bmp::kBitCountAt);
+  const uint32_t compression = readU32(head + bmp::kCompressionAt);
+  const uint32_t coloursUsed = readU32(head + bmp::kColoursUsedAt);
 
   if (compression != 0) return layout;
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
@@ -44,13 +46,12 @@ BitmapFileLayout bitmapFileHead(const unsigned char *head, size_t headSize, uint
 
   uint64_t colours = coloursUsed;
   if (colours == 0 && bitCount <= 8) colours = uint64_t{1} << bitCount;
-  const uint64_t tableEnd = kFileHeaderSize + uint64_t{headerSize} + colours * 4;
+  const uint64_t tableEnd = bmp::kFileHeaderSize + uint64_t{headerSize} + colours * bmp::kColourEntrySize;
   if (tableEnd > total) return layout;
 
-  const uint32_t pixelOffset = readU32(head + 10);
+  const uint32_t pixelOffset = readU32(head + bmp::kPixelOffsetAt);
   if (pixelOffset >= total) return layout;
-  const uint64_t rowBits = static_cast<uint64_t>(width) * bitCount;  // below 2^37
-  const uint64_t stride = ((rowBits + 31) / 32) * 4;
+  const uint64_t stride = bmp::rowStride(static_cast<uint64_t>(width), bitCount);  // below 2^35
   const uint64_t rows = height < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(height))
                                    : static_cast<uint64_t>(height);
   const uint64_t room = total - pixelOffset;
