@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "trace.h"
+#include "utf8.h"
 
 namespace qpl {
 namespace {
@@ -186,23 +187,7 @@ std::u32string utf16ToCodePoints(const WCHAR *text, size_t count) {
 std::string codePointsToUtf8(const std::u32string &points) {
   std::string out;
   out.reserve(points.size() * 3);
-  for (char32_t cp : points) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
+  for (char32_t cp : points) utf8::append(out, cp);
   return out;
 }
 
