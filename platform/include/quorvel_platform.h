@@ -120,6 +120,8 @@ typedef struct tagRECT { LONG left; LONG top; LONG right; LONG bottom; } RECT;
 #define PROOF_QUALITY 2
 #define FIXED_PITCH 1
 #define FF_MODERN 0x30
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
 #define LF_FACESIZE 32
 
 #define CP_ACP 0
@@ -130,6 +132,7 @@ typedef struct tagRECT { LONG left; LONG top; LONG right; LONG bottom; } RECT;
 #define DIB_RGB_COLORS 0
 #define SRCCOPY 0x00CC0020
 #define GDI_ERROR 0xFFFFFFFF
+#define CLR_INVALID 0xFFFFFFFF
 
 typedef struct tagRGBQUAD {
   BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;

@@ -167,7 +167,7 @@ extern "C" QPL_API int GetTextCharacterExtra(HDC hdc) {
 extern "C" QPL_API COLORREF SetTextColor(HDC hdc, COLORREF color) {
   TraceLine("SetTextColor").num(color);
   DeviceContext *dc = dcOf(hdc);
-  if (!dc) return 0xFFFFFFFFu;  // CLR_INVALID
+  if (!dc) return CLR_INVALID;
   COLORREF previous = dc->textColor;
   dc->textColor = color;
   return previous;
@@ -176,7 +176,7 @@ extern "C" QPL_API COLORREF SetTextColor(HDC hdc, COLORREF color) {
 extern "C" QPL_API COLORREF GetTextColor(HDC hdc) {
   TraceLine("GetTextColor");
   DeviceContext *dc = dcOf(hdc);
-  return dc ? dc->textColor : 0xFFFFFFFFu;
+  return dc ? dc->textColor : CLR_INVALID;
 }
 
 extern "C" QPL_API BOOL GetCurrentPositionEx(HDC hdc, LPPOINT point) {

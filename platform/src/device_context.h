@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include "gdi_objects.h"
 #include "quorvel_platform.h"
 
 namespace qpl {
@@ -23,8 +24,8 @@ struct DeviceContext {
   int bkMode = OPAQUE;
   int stretchMode = BLACKONWHITE;
   int charExtra = 0;
-  COLORREF textColor = 0x000000;
-  COLORREF bkColor = 0xFFFFFF;
+  COLORREF textColor = kBlack;
+  COLORREF bkColor = kWhite;
   POINT position{0, 0};
   HGDIOBJ pen = nullptr;    // set to the stock black pen when the record is registered
   HGDIOBJ brush = nullptr;  // stock white brush

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_format.h"
 #include "device_context.h"
 #include "drawing_common.h"
 #include "trace.h"
@@ -86,7 +87,7 @@ bool readPicture(const BITMAPINFO *info, const void *bits, Picture &picture) {
     return false;
   picture.topDown = h.biHeight < 0;
   picture.depth = depth;
-  picture.stride = ((picture.width * depth + 31) / 32) * 4;
+  picture.stride = static_cast<long long>(bmp::rowStride(picture.width, depth));
   picture.bits = static_cast<const unsigned char *>(bits);
   if (depth <= 8) {
     // biClrUsed 0 means the full table of 2^depth entries; a missing entry is black.

@@ -10,15 +10,23 @@
 
 namespace qpl {
 
+// COLORREF values (0x00BBGGRR) of the stock objects and the defaults.
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kDarkGray = 0x404040;
+constexpr COLORREF kGray = 0x808080;
+constexpr COLORREF kLightGray = 0xC0C0C0;
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kColourBits = 0x00FFFFFF;  // the red, green and blue bytes of a COLORREF
+
 struct PenSpec {
   int style = PS_SOLID;
   int width = 0;  // device pixels; 0 draws one pixel
-  COLORREF color = 0;
+  COLORREF color = kBlack;
   bool isNull = false;  // the stock null pen draws nothing
 };
 
 struct BrushSpec {
-  COLORREF color = 0xFFFFFF;
+  COLORREF color = kWhite;
   bool isNull = false;  // the stock null brush fills nothing
 };
 

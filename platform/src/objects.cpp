@@ -103,20 +103,20 @@ StockTable makeStockTable() {
     e.stockIndex = index;
     t.present[index] = true;
     switch (index) {
-      case 0: e.kind = Kind::Brush; e.brush.color = 0xFFFFFF; break;   // WHITE_BRUSH
-      case 1: e.kind = Kind::Brush; e.brush.color = 0xC0C0C0; break;   // LTGRAY_BRUSH
-      case 2: e.kind = Kind::Brush; e.brush.color = 0x808080; break;   // GRAY_BRUSH
-      case 3: e.kind = Kind::Brush; e.brush.color = 0x404040; break;   // DKGRAY_BRUSH
-      case 4: e.kind = Kind::Brush; e.brush.color = 0x000000; break;   // BLACK_BRUSH
-      case 5: e.kind = Kind::Brush; e.brush.isNull = true; break;      // NULL_BRUSH
-      case 6: e.kind = Kind::Pen; e.pen.color = 0xFFFFFF; break;       // WHITE_PEN
-      case 7: e.kind = Kind::Pen; e.pen.color = 0x000000; break;       // BLACK_PEN
-      case 8: e.kind = Kind::Pen; e.pen.isNull = true; e.pen.style = PS_NULL; break;  // NULL_PEN
-      case 10: case 11: case 16:                                       // fixed-pitch fonts
+      case WHITE_BRUSH: e.kind = Kind::Brush; e.brush.color = kWhite; break;
+      case LTGRAY_BRUSH: e.kind = Kind::Brush; e.brush.color = kLightGray; break;
+      case GRAY_BRUSH: e.kind = Kind::Brush; e.brush.color = kGray; break;
+      case DKGRAY_BRUSH: e.kind = Kind::Brush; e.brush.color = kDarkGray; break;
+      case BLACK_BRUSH: e.kind = Kind::Brush; e.brush.color = kBlack; break;
+      case NULL_BRUSH: e.kind = Kind::Brush; e.brush.isNull = true; break;
+      case WHITE_PEN: e.kind = Kind::Pen; e.pen.color = kWhite; break;
+      case BLACK_PEN: e.kind = Kind::Pen; e.pen.color = kBlack; break;
+      case NULL_PEN: e.kind = Kind::Pen; e.pen.isNull = true; e.pen.style = PS_NULL; break;
+      case OEM_FIXED_FONT: case ANSI_FIXED_FONT: case SYSTEM_FIXED_FONT:
         e.kind = Kind::Font;
         e.font.pitchAndFamily = FIXED_PITCH | FF_MODERN;
         break;
-      case 12: case 13: case 14: case 17:                              // proportional fonts
+      case ANSI_VAR_FONT: case SYSTEM_FONT: case DEVICE_DEFAULT_FONT: case DEFAULT_GUI_FONT:
         e.kind = Kind::Font;
         break;
       default: t.present[index] = false;
@@ -292,7 +292,7 @@ extern "C" QPL_API HPEN CreatePen(int style, int width, COLORREF color) {
   e.pen.style = style;
   // A negative width is taken as 0: the thinnest line.
   e.pen.width = width > 0 ? width : 0;
-  e.pen.color = color & 0x00FFFFFF;
+  e.pen.color = color & kColourBits;
   e.pen.isNull = style == PS_NULL;
   return static_cast<HPEN>(addEntry(std::move(e)));
 }
@@ -301,7 +301,7 @@ extern "C" QPL_API HBRUSH CreateSolidBrush(COLORREF color) {
   TraceLine("CreateSolidBrush").num(color);
   Entry e;
   e.kind = Kind::Brush;
-  e.brush.color = color & 0x00FFFFFF;
+  e.brush.color = color & kColourBits;
   return static_cast<HBRUSH>(addEntry(std::move(e)));
 }
 

@@ -22,7 +22,6 @@
 namespace qpl {
 namespace {
 
-constexpr int kDefaultDpi = 600;
 constexpr int kSpoolerError = -1;
 
 std::atomic<int> nextJobNumber{1};
@@ -50,7 +49,7 @@ const DEVMODEA *modeOf(const PrinterState &state) {
 // Resolution, page size and orientation of the device mode into the record.
 void applyDeviceMode(DeviceContext *dc, PrinterState *state) {
   const DEVMODEA *mode = modeOf(*state);
-  int printerDpi = state->info.settings.dpi > 0 ? state->info.settings.dpi : kDefaultDpi;
+  int printerDpi = state->info.settings.dpi > 0 ? state->info.settings.dpi : kDefaultPrinterDpi;
   int dpiX = (mode->dmFields & DM_PRINTQUALITY) && mode->dmPrintQuality > 0
                  ? mode->dmPrintQuality : printerDpi;
   int dpiY = (mode->dmFields & DM_YRESOLUTION) && mode->dmYResolution > 0 ? mode->dmYResolution

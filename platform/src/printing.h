@@ -24,10 +24,11 @@ const PaperSize *findPaperByMedia(const char *media);
 // How a printer's driver behaves: what its device mode holds, and which of its steps
 // refuse.  Printers of the printing system behave well; test printers as a test asks.
 constexpr int kMaxDriverExtra = 60000;  // the largest private part a driver may have
+constexpr int kDefaultPrinterDpi = 600;  // a printer's resolution when its driver names none
 struct DriverSettings {
   DWORD clearFields = 0;  // dmFields bits that the driver does not announce
   int driverExtra = 0;    // bytes of the driver's private part
-  int dpi = 0;            // the printer's resolution (0: 600)
+  int dpi = 0;            // the printer's resolution (0: kDefaultPrinterDpi)
   short paperSize = 0;    // the driver's paper code (0: A4)
   bool failOpen = false, failGetDeviceMode = false, failSetDeviceMode = false;
   bool failCreateDC = false, failResetDC = false;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii_case.h"
 #include "printing.h"
 #include "trace.h"
 
@@ -37,15 +38,8 @@ std::string pathSnapshot;
 
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-bool sameName(const std::string &a, const char *b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+// Section and key names compare without regard to ASCII case, as Windows compares them.
+bool sameName(const std::string &a, const char *b) { return b && ascii::equalIgnoringCase(a, b); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The print spooler: the printers of all drivers (the printing system's and the test
 // printers), OpenPrinterA/ClosePrinter and the driver's device mode (DocumentPropertiesA).
-#include <strings.h>
-
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii_case.h"
 #include "printing.h"
 #include "trace.h"
 
@@ -40,13 +39,8 @@ const PaperSize kPapers[] = {
 
 constexpr DWORD kDriverFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_PRINTQUALITY |
                                 DM_DUPLEX | DM_YRESOLUTION;
-constexpr int kDefaultDpi = 600;
 
 std::mutex spoolerMutex;
-
-bool sameText(const std::string &a, const std::string &b) {
-  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
 
 // A handle from OpenPrinterA: the printer and the settings its driver holds for it.
 struct PrinterHandle {
@@ -79,7 +73,7 @@ const PaperSize *findPaper(int code) {
 
 const PaperSize *findPaperByMedia(const char *media) {
   for (const PaperSize &paper : kPapers)
-    if (std::strcmp(media, paper.media) == 0 || strcasecmp(media, paper.name) == 0) return &paper;
+    if (std::strcmp(media, paper.media) == 0 || ascii::equalIgnoringCase(media, paper.name)) return &paper;
   return nullptr;
 }
 
@@ -103,7 +97,7 @@ const PrinterInfo *PrinterList::find(const std::string &name) const {
   if (name.empty()) return nullptr;
   load();
   for (const PrinterInfo &info : printers_)
-    if (sameText(info.name, name)) return &info;
+    if (ascii::equalIgnoringCase(info.name, name)) return &info;
   return nullptr;
 }
 
@@ -139,7 +133,7 @@ std::vector<unsigned char> defaultDeviceMode(const PrinterInfo &info) {
   mode->dmOrientation = DMORIENT_PORTRAIT;
   mode->dmPaperSize = info.settings.paperSize ? info.settings.paperSize : DMPAPER_A4;
   mode->dmCopies = 1;
-  int dpi = info.settings.dpi > 0 ? info.settings.dpi : kDefaultDpi;
+  int dpi = info.settings.dpi > 0 ? info.settings.dpi : kDefaultPrinterDpi;
   mode->dmPrintQuality = static_cast<short>(dpi);
   mode->dmYResolution = static_cast<short>(dpi);
   mode->dmDuplex = DMDUP_SIMPLEX;

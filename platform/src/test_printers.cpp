@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The test printers: a driver whose printers exist only in this process and behave as a
 // test asks (AddTestPrinter in quorvel_platform_test.h).  Their documents go to a file.
-#include <strings.h>
 
 #include <cstring>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii_case.h"
 #include "printing.h"
 #include "quorvel_platform_test.h"
 #include "trace.h"
@@ -22,7 +22,7 @@ std::vector<PrinterInfo> testPrinters;  // in the order they were added
 
 std::vector<PrinterInfo>::iterator findTestPrinter(const char *name) {
   for (auto it = testPrinters.begin(); it != testPrinters.end(); ++it)
-    if (strcasecmp(it->name.c_str(), name) == 0) return it;
+    if (ascii::equalIgnoringCase(it->name, name)) return it;
   return testPrinters.end();
 }
 

@@ -205,7 +205,7 @@ extern "C" QPL_API BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics) {
   // The family is the font's own: modern for fixed pitch, else roman for serif faces
   // and swiss for the others.
   BYTE family = FF_MODERN;
-  if (!font.fixedPitch) family = font.serif ? 0x10 /* FF_ROMAN */ : 0x20 /* FF_SWISS */;
+  if (!font.fixedPitch) family = font.serif ? FF_ROMAN : FF_SWISS;
   tm.tmPitchAndFamily = static_cast<BYTE>(family | (font.fixedPitch ? 0 : TMPF_FIXED_PITCH) |
                                           (font.outline ? TMPF_VECTOR | TMPF_TRUETYPE : 0));
   tm.tmCharSet = logical.charSet == SHIFTJIS_CHARSET && font.japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET;

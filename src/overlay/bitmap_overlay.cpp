@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bmp_format.h"
 #include "frame/regular_file.h"
 #include "overlay/bitmap_file_check.h"
 #include "overlay/overlay_setup.h"
@@ -27,7 +28,8 @@ void overlayBitmapBlock(HDC hdc, int rx, int ry, int top, int left, int bottom, 
   StretchDIBits(hdc, pageToDevice(left, rx), pageToDevice(top, ry),
                 pageToDevice(wrapSub(right, left), rx), pageToDevice(wrapSub(bottom, top), ry),
                 0, 0, layout.width, layout.height, block + layout.pixelOffset,
-                reinterpret_cast<const BITMAPINFO *>(block + 14), DIB_RGB_COLORS, SRCCOPY);
+                reinterpret_cast<const BITMAPINFO *>(block + bmp::kFileHeaderSize), DIB_RGB_COLORS,
+                SRCCOPY);
 }
 
 }  // namespace quorvel
@@ -86,7 +88,7 @@ extern "C" QUORVEL_API void QUORVEL_CALL overlaybmp02(HDC hdc, int top, int left
   // starts on the usual 8- or 16-byte boundary puts byte 14 off the header's alignment, so
   // such a picture is drawn from a copy that has two bytes of lead, on the stack when it is
   // barcode-sized.
-  if (reinterpret_cast<uintptr_t>(picture + 14) % alignof(BITMAPINFO) == 0) {
+  if (reinterpret_cast<uintptr_t>(picture + bmp::kFileHeaderSize) % alignof(BITMAPINFO) == 0) {
     quorvel::overlayBitmapBlock(hdc, rx, ry, top, left, bottom, right, picture, size);
     return;
   }
