@@ -22,6 +22,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "printing.h"
@@ -168,56 +169,58 @@ bool printWithCups(const PrinterInfo &printer, const PrintRequest &request) {
   const PaperSize *paper = findPaper(mode->dmPaperSize);
   if (!paper) paper = findPaper(DMPAPER_A4);
   bool landscape = (mode->dmFields & DM_ORIENTATION) && mode->dmOrientation == DMORIENT_LANDSCAPE;
-  int count = 0;
-  cups_option_t *options = nullptr;
-  count = cupsAddOption("media", paper->media, count, &options);
-  if (!landscape) count = cupsAddOption("orientation-requested", "3", count, &options);
+  std::vector<std::pair<std::string, std::string>> jobOptions = {{"media", paper->media}};
+  if (!landscape) jobOptions.emplace_back("orientation-requested", "3");
   if (landscape && printer.keepsLaidOutSheet) {
     // cups-pdf writes the sheet it is given: a landscape sheet keeps landscape pages whole.
     char size[64];
     std::snprintf(size, sizeof size, "Custom.%ldx%ld", std::lround(request.pageWidthPt),
                   std::lround(request.pageHeightPt));
-    count = cupsAddOption("PageSize", size, count, &options);
+    jobOptions.emplace_back("PageSize", size);
   }
   if (mode->dmFields & DM_DUPLEX) {
     const char *sides = mode->dmDuplex == DMDUP_VERTICAL     ? "two-sided-long-edge"
                         : mode->dmDuplex == DMDUP_HORIZONTAL ? "two-sided-short-edge"
                                                              : "one-sided";
-    count = cupsAddOption("sides", sides, count, &options);
+    jobOptions.emplace_back("sides", sides);
   }
   if ((mode->dmFields & DM_COPIES) && mode->dmCopies > 1)
-    count = cupsAddOption("copies", std::to_string(mode->dmCopies).c_str(), count, &options);
+    jobOptions.emplace_back("copies", std::to_string(mode->dmCopies));
+
   std::optional<Scheduler> scheduler = schedulerToAsk();
-  int job = 0;
-  if (scheduler) {
-    struct Job {
-      int number = 0;
-    };
-    std::string name = printer.name, path = request.pdfPath;
-    std::string title = request.title.empty() ? "quorvel" : request.title;
-    std::optional<Job> sent = withinTimeLimit<Job>(
-        [=] {
-          Job sent;
-          if (http_t *http = connect(*scheduler)) {
-            sent.number = cupsPrintFile2(http, name.c_str(), path.c_str(), title.c_str(), count,
-                                         options);
-            httpClose(http);
-          }
-          cupsFreeOptions(count, options);
-          return sent;
-        },
-        // A job that CUPS took after the call reported failure must not print after all.
-        [=](Job &late) {
-          if (late.number <= 0) return;
-          if (http_t *http = connect(*scheduler)) {
-            cupsCancelJob2(http, name.c_str(), late.number, 0);
-            httpClose(http);
-          }
-        });
-    job = sent ? sent->number : 0;
-  } else {
-    cupsFreeOptions(count, options);
+  if (!scheduler) {
+    lastJob = 0;
+    return false;
   }
+  struct Job {
+    int number = 0;
+  };
+  std::string name = printer.name, path = request.pdfPath;
+  std::string title = request.title.empty() ? "quorvel" : request.title;
+  std::optional<Job> sent = withinTimeLimit<Job>(
+      [=] {
+        Job sent;
+        int count = 0;
+        cups_option_t *options = nullptr;
+        for (const auto &option : jobOptions)
+          count = cupsAddOption(option.first.c_str(), option.second.c_str(), count, &options);
+        if (http_t *http = connect(*scheduler)) {
+          sent.number =
+              cupsPrintFile2(http, name.c_str(), path.c_str(), title.c_str(), count, options);
+          httpClose(http);
+        }
+        cupsFreeOptions(count, options);
+        return sent;
+      },
+      // A job that CUPS took after the call reported failure must not print after all.
+      [=](Job &late) {
+        if (late.number <= 0) return;
+        if (http_t *http = connect(*scheduler)) {
+          cupsCancelJob2(http, name.c_str(), late.number, 0);
+          httpClose(http);
+        }
+      });
+  int job = sent ? sent->number : 0;
   lastJob = job;
   return job > 0;
 }
