@@ -236,6 +236,58 @@ namespace Quorvel
         [DllImport(Dll, CallingConvention = CallingConvention.Cdecl, CharSet = CharSet.Ansi, ExactSpelling = true)]
         public static extern int yubar02(string address, byte[] buffer, int bufferSize);
 
+        /// <summary>The size of a data buffer that always suffices for the yubardata functions.</summary>
+        public const int AddressDataSize = 21;
+
+        /// <summary>Customer barcode data (the string yubar00, yubar01 and yubar02 take) from a postal code and
+        /// part B of the address, the part after its town area name; text in the ANSI code page (932).</summary>
+        /// <param name="postalCode">Seven digits, with or without a hyphen after the third.</param>
+        /// <param name="addressPartB">The address after its town area name; "" for the postal code alone.</param>
+        /// <param name="data">Receives the data; give it a capacity of AddressDataSize.</param>
+        /// <param name="dataSize">The capacity of data, its terminator included.</param>
+        /// <returns>0 or more: made, the number of address-number characters that did not fit; -1 data null or
+        /// too small; -2 postal code not 7 digits; -3 a text null or not valid; -4 nothing of part B belongs in
+        /// the barcode.</returns>
+        [DllImport(Dll, CallingConvention = CallingConvention.Cdecl, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        public static extern int yubardata01(string postalCode, string addressPartB, StringBuilder data, int dataSize);
+
+        /// <summary>The same as yubardata01 with the texts in UTF-8.</summary>
+        /// <param name="postalCode">As for yubardata01.</param>
+        /// <param name="addressPartB">As for yubardata01, marshalled as UTF-8.</param>
+        /// <param name="data">As for yubardata01.</param>
+        /// <param name="dataSize">As for yubardata01.</param>
+        /// <returns>As for yubardata01.</returns>
+        [DllImport(Dll, CallingConvention = CallingConvention.Cdecl, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        public static extern int yubardata01u([MarshalAs(UnmanagedType.LPUTF8Str)] string postalCode,
+                                              [MarshalAs(UnmanagedType.LPUTF8Str)] string addressPartB,
+                                              StringBuilder data, int dataSize);
+
+        /// <summary>Customer barcode data from a postal code and a full address, cut after its town area
+        /// name; text in the ANSI code page (932).</summary>
+        /// <param name="postalCode">Seven digits, with or without a hyphen after the third.</param>
+        /// <param name="fullAddress">The whole address.</param>
+        /// <param name="townName">Its town area name, as the postal data give it.</param>
+        /// <param name="data">Receives the data; give it a capacity of AddressDataSize.</param>
+        /// <param name="dataSize">The capacity of data, its terminator included.</param>
+        /// <returns>As for yubardata01, and -5 when the town area name is empty, longer than 200 characters or
+        /// not in the address.</returns>
+        [DllImport(Dll, CallingConvention = CallingConvention.Cdecl, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        public static extern int yubardata02(string postalCode, string fullAddress, string townName, StringBuilder data,
+                                             int dataSize);
+
+        /// <summary>The same as yubardata02 with the texts in UTF-8.</summary>
+        /// <param name="postalCode">As for yubardata02.</param>
+        /// <param name="fullAddress">As for yubardata02, marshalled as UTF-8.</param>
+        /// <param name="townName">As for yubardata02, marshalled as UTF-8.</param>
+        /// <param name="data">As for yubardata02.</param>
+        /// <param name="dataSize">As for yubardata02.</param>
+        /// <returns>As for yubardata02.</returns>
+        [DllImport(Dll, CallingConvention = CallingConvention.Cdecl, CharSet = CharSet.Ansi, ExactSpelling = true)]
+        public static extern int yubardata02u([MarshalAs(UnmanagedType.LPUTF8Str)] string postalCode,
+                                              [MarshalAs(UnmanagedType.LPUTF8Str)] string fullAddress,
+                                              [MarshalAs(UnmanagedType.LPUTF8Str)] string townName,
+                                              StringBuilder data, int dataSize);
+
         /// <summary>yubar00 with the buffer prepared: the code string, or null when the address is refused.</summary>
         public static string CustomerCode(string address)
         {

@@ -11,6 +11,7 @@ using System.Collections.Generic;
 using System.IO;
 using System.Reflection;
 using System.Runtime.InteropServices;
+using System.Text;
 using System.Text.RegularExpressions;
 using Quorvel;
 
@@ -76,6 +77,13 @@ static class QuorvelCheck
 
         Check(NativeMethods.CustomerCode("2630023-3-1-1") == "2630023-3-1-1ddddddd3", "yubar00 through CustomerCode");
         Check(NativeMethods.CustomerCode("263-0o23") == null, "a refused address gives null");
+
+        var data = new StringBuilder(NativeMethods.AddressDataSize);
+        Check(NativeMethods.yubardata02u("263-0023", "千葉県千葉市稲毛区緑町3丁目1-1 グリーンハイツ101号室", "緑町",
+                                         data, data.Capacity) == 0 && data.ToString() == "26300233-1-1-101",
+              "yubardata02u takes UTF-8 text and gives the data");
+        Check(NativeMethods.yubardata01u("26-0023", "1-1", data, data.Capacity) == -2 && data.Length == 0,
+              "a refused postal code gives -2 and empty data");
 
         Check(NativeMethods.yubar01("2630023-3-1-1", customer) == 0, "yubar01 writes the file");
         int needed = NativeMethods.yubar02("2630023-3-1-1", null, 0);

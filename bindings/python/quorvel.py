@@ -45,7 +45,18 @@ _SIGNATURES = {
     "yubar00": (ctypes.c_char_p, [_STR, ctypes.c_char_p]),
     "yubar01": (_INT, [_STR, _STR]),
     "yubar02": (_INT, [_STR, _BUF, _INT]),
+    "yubardata01u": (_INT, [_STR, _STR, ctypes.c_char_p, _INT]),
+    "yubardata02u": (_INT, [_STR, _STR, _STR, ctypes.c_char_p, _INT]),
 }
+
+# What the yubardata functions' negative results mean.
+_DATA_REFUSALS = {
+    -2: "the postal code is not 7 digits",
+    -3: "a text is not valid",
+    -4: "nothing of part B belongs in the barcode",
+    -5: "the town area name is empty, too long or not in the address",
+}
+_DATA_SIZE = 21  # QUORVEL_ADDRESS_DATA_SIZE
 
 # The platform layer's page calls (Linux only).
 _PAGE_SIGNATURES = {
@@ -148,6 +159,26 @@ class Quorvel:
         _bind(self.library, _SIGNATURES)
 
     # ---- barcodes ----
+    def _data(self, result, data):
+        if result < 0:
+            raise ValueError(_DATA_REFUSALS.get(result, "refused (%d)" % result))
+        return data.value.decode("ascii"), result
+
+    def customer_data(self, postal_code, address_part_b=""):
+        """(data, characters left out) for the customer barcode from the postal code and
+        part B, the address after its town area name (yubardata01u)."""
+        data = ctypes.create_string_buffer(_DATA_SIZE)
+        result = self.library.yubardata01u(postal_code.encode("utf-8"), address_part_b.encode("utf-8"),
+                                           data, _DATA_SIZE)
+        return self._data(result, data)
+
+    def customer_data_from_address(self, postal_code, full_address, town_name):
+        """The same from a full address, cut after its town area name (yubardata02u)."""
+        data = ctypes.create_string_buffer(_DATA_SIZE)
+        result = self.library.yubardata02u(postal_code.encode("utf-8"), full_address.encode("utf-8"),
+                                           town_name.encode("utf-8"), data, _DATA_SIZE)
+        return self._data(result, data)
+
     def customer_code(self, address):
         """The 21-character customer barcode code string of `address` (yubar00)."""
         code = ctypes.create_string_buffer(b" " * 22, 23)  # the library needs 22 characters held

@@ -36,6 +36,15 @@ class Barcodes(unittest.TestCase):
         with open(self.path("e.bmp"), "rb") as f:
             self.assertEqual(f.read(), picture)
 
+    def test_data_from_an_address_makes_the_barcode(self):
+        data, left_out = self.q.customer_data_from_address(
+            "263-0023", "千葉県千葉市稲毛区緑町3丁目1-1 グリーンハイツ101号室", "緑町")
+        self.assertEqual((data, left_out), ("26300233-1-1-101", 0))
+        self.assertEqual(self.q.customer_data("263-0023", "3丁目1-1")[0], "26300233-1-1")
+        self.assertEqual(len(self.q.customer_picture(data)), 1070)
+        with self.assertRaises(ValueError):
+            self.q.customer_data("26-0023", "1-1")
+
     def test_refused_input_and_unwritable_files_raise(self):
         for call in (lambda: self.q.customer_code("263-0o23"),
                      lambda: self.q.customer_picture("1" * 21),
@@ -63,7 +72,7 @@ class RenderedPage(unittest.TestCase):
         with self.q.page(800, 600, 254, 254) as page:
             self.q.overlay_rect(page, 100, 200, 150, 280, fill=(255, 0, 0), pen=(255, 0, 0), pen_width=0)
             self.q.overlay_line(page, 300, 100, 300, 700, colour=(0, 0, 255), pen_width=0)
-            self.q.overlay_textu(page, 400, 100, "\u3042\u3044 abc", face_name="MS Gothic", font_height=200)
+            self.q.overlay_textu(page, 400, 100, "あい abc", face_name="MS Gothic", font_height=200)
             self.assertEqual(page.pixel(240, 120), (255, 0, 0))
             self.assertEqual(page.pixel(190, 120), (255, 255, 255))
             self.assertEqual(page.pixel(400, 300), (0, 0, 255))

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "quorvel.h"
+#include "linux/tool_run.h"
 #include "test_files.h"
 
 namespace {
@@ -22,11 +23,8 @@ namespace {
 using testing_support::fileExists;
 using testing_support::readFile;
 
-struct RenderRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using RenderRun = testing_support::ToolRun;
+using testing_support::shellQuote;
 
 std::string slurp(const std::string &path) {
   const std::vector<unsigned char> b = readFile(path);
@@ -37,28 +35,9 @@ void spit(const std::string &path, const std::string &text) {
   testing_support::writeFile(path, std::vector<unsigned char>(text.begin(), text.end()));
 }
 
-std::string shellQuote(const std::string &s) { return "'" + s + "'"; }
-
 // Runs "quorvel render ARGUMENTS" with an optional environment prefix.
 RenderRun render(const std::string &arguments, const std::string &environment = "") {
-  const char *dir = std::getenv("QUORVEL_BUILD_DIR");
-  const std::string program = std::string(dir ? dir : ".") + "/quorvel";
-  // One file per process: ctest runs the tests of this program side by side.
-  const std::string errPath =
-      testing_support::outputPath("render-stderr-" + std::to_string(getpid()) + ".txt");
-  RenderRun run;
-  const std::string command =
-      environment + " " + program + " render " + arguments + " 2>" + shellQuote(errPath);
-  std::FILE *pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[512];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = slurp(errPath);
-  std::remove(errPath.c_str());
-  return run;
+  return testing_support::runTool("render " + arguments, environment);
 }
 
 // Width and height from a PNG file's header, or 0 x 0 when it is not a PNG.
