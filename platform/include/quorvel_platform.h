@@ -363,6 +363,9 @@ QPL_API DWORD GetGlyphIndicesW(HDC hdc, LPCWSTR text, int count, WORD *indices, 
  * size it needs, its zero included. */
 QPL_API int GetTextFaceA(HDC hdc, int size, LPSTR name);
 QPL_API BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics);
+QPL_API BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, int *fit,
+                                   int *extents, SIZE *size);
+QPL_API BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, SIZE *size);
 
 /* ---- profile ---- */
 QPL_API DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR out,

@@ -277,6 +277,7 @@ std::shared_ptr<MatchedFont> createMatch(const FontSpec &logical) {
       if (font->family.find(mark) != std::string::npos) font->serif = true;
     // The slant of a font without an italic face is made when drawing (shearItalic).
     readMetrics(*font, face, matched, logical.italic != 0);
+    font->verticalForms = readVerticalForms(face);
     font->loadFlags = loadFlagsOf(matched);
     font->embolden = embolden != FcFalse;
     font->face = cairoFaceFor(face, font->loadFlags, font->embolden);
@@ -334,7 +335,13 @@ MatchedFont::~MatchedFont() {
   if (face) cairo_font_face_destroy(face);
 }
 
-std::shared_ptr<const MatchedFont> matchFont(const FontSpec &logical) {
+bool isVerticalFace(const FontSpec &logical) {
+  return !logical.faceName.empty() && logical.faceName[0] == '@';
+}
+
+std::shared_ptr<const MatchedFont> matchFont(const FontSpec &requested) {
+  FontSpec logical = requested;
+  if (isVerticalFace(logical)) logical.faceName.erase(0, 1);
   std::string key = cacheKey(logical);
   std::lock_guard<std::mutex> lock(cacheMutex);
   auto found = cache.find(key);
@@ -374,7 +381,8 @@ FontInstance instantiateFont(const FontSpec &logical, int dpiY) {
     instance.descent = static_cast<int>(std::lround(font.descent * scale));
     instance.height = instance.ascent + instance.descent;
   }
-  double natural = font.averageWidth * scale;
+  // Widths follow the whole pixels per em that GDI scales them at.
+  double natural = font.averageWidth * std::max(1.0, std::round(em)) / font.unitsPerEm;
   long long wanted = logical.width < 0 ? -static_cast<long long>(logical.width) : logical.width;
   if (wanted > 0 && natural > 0) {
     wanted = std::min<long long>(wanted, 32768);

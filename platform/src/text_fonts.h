@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gdi_objects.h"
+#include "text_vertical_forms.h"
 
 namespace qpl {
 
@@ -42,6 +43,7 @@ struct MatchedFont {
   int faceIndex = 0;
   int loadFlags = 0;          // FreeType load flags from fontconfig's rendering settings
   bool embolden = false;      // bold made from a regular face
+  VerticalForms verticalForms;  // glyphs that stand in for others in vertical writing
 };
 
 // The font as it is drawn on one device: sizes in device pixels.
@@ -53,7 +55,10 @@ struct FontInstance {
   int averageWidth = 0;
 };
 
-// The matched font for a font description (never null: fontconfig always has a best
+// Whether the face name asks for vertical writing ("@" before the face's name).
+bool isVerticalFace(const FontSpec &logical);
+
+// The matched font for a font description (a vertical face matches the face it names) (never null: fontconfig always has a best
 // match; a machine with no fonts at all gives a face that draws nothing).
 std::shared_ptr<const MatchedFont> matchFont(const FontSpec &logical);
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "device_context.h"
 #include "gdi_objects.h"
@@ -35,6 +36,90 @@ void setColour(cairo_t *cr, COLORREF colour) {
 
 double radians(int tenthsOfDegree) { return tenthsOfDegree * kPi / 1800.0; }
 
+cairo_matrix_t layoutMatrix(const FontInstance &instance) {
+  const double em = instance.emSize;
+  cairo_matrix_t layout;
+  cairo_matrix_init(&layout, em * instance.scaleX, 0,
+                    instance.font->shearItalic ? -kItalicShear * em : 0, em, 0, 0);
+  return layout;
+}
+
+cairo_font_options_t *textOptions() {
+  cairo_font_options_t *options = cairo_font_options_create();
+  // Unhinted advances keep widths proportional to the size, as on a printer; they are
+  // rounded to whole pixels below as GDI rounds them.
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  return options;
+}
+
+// The glyphs of a line with their pen positions in whole device pixels, as GDI places
+// them: every advance is rounded to the nearest pixel, the character extra follows each
+// character, and in a fixed-pitch font a character wider than the half-width cell takes
+// exactly two of them.  In vertical writing, full-width characters stand upright (in
+// their vertical forms, where the font has them) and the others lie along the line.
+struct TextLayout {
+  std::vector<cairo_glyph_t> glyphs;  // x: pen position along the baseline
+  std::vector<int> advances;          // with the extra
+  std::vector<bool> upright;
+  int width = 0;
+};
+
+bool layoutText(cairo_scaled_font_t *scaled, const FontInstance &instance,
+                const std::u32string &points, int extra, bool vertical, TextLayout &out) {
+  const std::string utf8 = codePointsToUtf8(points);
+  cairo_glyph_t *glyphs = nullptr;
+  int count = 0;
+  cairo_status_t status = cairo_scaled_font_text_to_glyphs(
+      scaled, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count, nullptr,
+      nullptr, nullptr);
+  if (status != CAIRO_STATUS_SUCCESS || count <= 0) {
+    if (glyphs) cairo_glyph_free(glyphs);
+    return false;
+  }
+  const MatchedFont &font = *instance.font;
+  const int half = std::max(1, instance.averageWidth);
+  // GDI scales advances, in whole font units, at whole pixels per em across the line, and
+  // rounds each to the nearest pixel (halves up).
+  const double across = instance.emSize * instance.scaleX;
+  const long long upem = std::max(1, font.unitsPerEm);
+  const long long ppem = std::max(1LL, std::llround(across));
+  auto wholePixels = [&](double advance) {
+    const long long units = across > 0 ? std::llround(advance / across * upem) : 0;
+    const long long twice = 2 * units * ppem + upem;
+    return twice >= 0 ? twice / (2 * upem) : -((-twice + 2 * upem - 1) / (2 * upem));
+  };
+  out.glyphs.assign(glyphs, glyphs + count);
+  out.advances.resize(static_cast<size_t>(count));
+  out.upright.assign(static_cast<size_t>(count), false);
+  long long pen = 0;
+  for (int i = 0; i < count; ++i) {
+    double advance;
+    if (i + 1 < count) {
+      advance = glyphs[i + 1].x - glyphs[i].x;
+    } else {
+      cairo_text_extents_t extents;
+      cairo_scaled_font_glyph_extents(scaled, &glyphs[i], 1, &extents);
+      advance = extents.x_advance;
+    }
+    const long long whole = wholePixels(advance);
+    const bool wide = whole > 1.5 * half;
+    long long rounded = font.fixedPitch && wide ? 2LL * half : whole;
+    out.glyphs[static_cast<size_t>(i)].x = static_cast<double>(pen);
+    out.glyphs[static_cast<size_t>(i)].y = 0;
+    if (vertical && wide) {
+      out.upright[static_cast<size_t>(i)] = true;
+      auto form = font.verticalForms.find(static_cast<unsigned>(glyphs[i].index));
+      if (form != font.verticalForms.end()) out.glyphs[static_cast<size_t>(i)].index = form->second;
+    }
+    rounded += extra;
+    out.advances[static_cast<size_t>(i)] = static_cast<int>(std::clamp(rounded, -(1LL << 30), 1LL << 30));
+    pen = std::clamp(pen + rounded, -(1LL << 30), 1LL << 30);
+  }
+  out.width = static_cast<int>(pen);
+  cairo_glyph_free(glyphs);
+  return true;
+}
+
 // Draws the code points with the reference point (x, y) at the top left of the text's
 // cell: the baseline runs ascent pixels below it, turned counter-clockwise by the
 // escapement.  Each character is followed by the device context's extra spacing.
@@ -54,37 +139,20 @@ void drawText(DeviceContext &dc, int x, int y, const std::u32string &points) {
   cairo_translate(cr, x, y);
   cairo_rotate(cr, -radians(logical.escapement));  // Cairo's y axis points down
 
-  cairo_matrix_t layout;
-  cairo_matrix_init(&layout, em * instance.scaleX, 0, font.shearItalic ? -kItalicShear * em : 0,
-                    em, 0, 0);
+  const cairo_matrix_t layout = layoutMatrix(instance);
   cairo_set_font_face(cr, font.face);
   cairo_set_font_matrix(cr, &layout);
-  cairo_font_options_t *options = cairo_font_options_create();
-  // Unhinted advances keep widths proportional to the size, as on a printer.
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_t *options = textOptions();
   cairo_set_font_options(cr, options);
   cairo_font_options_destroy(options);
 
-  std::string utf8 = codePointsToUtf8(points);
-  cairo_glyph_t *glyphs = nullptr;
-  int count = 0;
-  cairo_status_t status = cairo_scaled_font_text_to_glyphs(
-      cairo_get_scaled_font(cr), 0, instance.ascent, utf8.data(), static_cast<int>(utf8.size()),
-      &glyphs, &count, nullptr, nullptr, nullptr);
-  if (status != CAIRO_STATUS_SUCCESS || count <= 0) {
-    if (glyphs) cairo_glyph_free(glyphs);
+  TextLayout line;
+  if (!layoutText(cairo_get_scaled_font(cr), instance, points, dc.charExtra,
+                  isVerticalFace(logical), line)) {
     cairo_restore(cr);
     return;
   }
-  double lastAdvance = 0;
-  {
-    cairo_text_extents_t extents;
-    cairo_scaled_font_glyph_extents(cairo_get_scaled_font(cr), &glyphs[count - 1], 1, &extents);
-    lastAdvance = extents.x_advance;
-  }
-  double extra = dc.charExtra;
-  for (int i = 0; i < count; ++i) glyphs[i].x += extra * i;
-  double width = glyphs[count - 1].x + lastAdvance + extra;
+  const double width = line.width;
 
   if (dc.bkMode == OPAQUE) {
     setColour(cr, dc.bkColor);
@@ -92,17 +160,42 @@ void drawText(DeviceContext &dc, int x, int y, const std::u32string &points) {
     cairo_fill(cr);
   }
 
-  // In the advanced graphics mode the glyphs turn by the orientation, apart from the
-  // baseline; otherwise they follow the escapement.
-  if (dc.graphicsMode == GM_ADVANCED && logical.orientation != logical.escapement) {
-    cairo_matrix_t turn, turned;
-    cairo_matrix_init_rotate(&turn, -radians(logical.orientation - logical.escapement));
-    cairo_matrix_multiply(&turned, &layout, &turn);
-    cairo_set_font_matrix(cr, &turned);
+  // Characters along the line sit on the baseline.  Upright ones are turned a quarter
+  // back, with their own cell's far side on the line's far side: GDI puts the cell's
+  // top edge half the internal leading before the pen position.
+  const int leading = std::max(0, instance.height - static_cast<int>(std::lround(em)));
+  std::vector<cairo_glyph_t> along, upright;
+  for (size_t i = 0; i < line.glyphs.size(); ++i) {
+    cairo_glyph_t g = line.glyphs[i];
+    if (line.upright[i]) {
+      g.x += instance.ascent - (leading + 1) / 2;
+      g.y = instance.height - leading;
+      upright.push_back(g);
+    } else {
+      g.y = instance.ascent;
+      along.push_back(g);
+    }
   }
   setColour(cr, dc.textColor);
-  if (!paintGlyphImages(cr, font, glyphs, count)) cairo_show_glyphs(cr, glyphs, count);
-  cairo_glyph_free(glyphs);
+  auto show = [&](const std::vector<cairo_glyph_t> &glyphs, const cairo_matrix_t &matrix) {
+    if (glyphs.empty()) return;
+    cairo_set_font_matrix(cr, &matrix);
+    const int n = static_cast<int>(glyphs.size());
+    if (!paintGlyphImages(cr, font, glyphs.data(), n)) cairo_show_glyphs(cr, glyphs.data(), n);
+  };
+  // In the advanced graphics mode the glyphs turn by the orientation, apart from the
+  // baseline; otherwise they follow the escapement.
+  cairo_matrix_t alongMatrix = layout;
+  if (dc.graphicsMode == GM_ADVANCED && logical.orientation != logical.escapement) {
+    cairo_matrix_t turn;
+    cairo_matrix_init_rotate(&turn, -radians(logical.orientation - logical.escapement));
+    cairo_matrix_multiply(&alongMatrix, &layout, &turn);
+  }
+  show(along, alongMatrix);
+  cairo_matrix_t quarter, uprightMatrix;
+  cairo_matrix_init_rotate(&quarter, -kPi / 2);
+  cairo_matrix_multiply(&uprightMatrix, &layout, &quarter);
+  show(upright, uprightMatrix);
 
   double scale = em / font.unitsPerEm;
   if (logical.underline) {
@@ -118,6 +211,27 @@ void drawText(DeviceContext &dc, int x, int y, const std::u32string &points) {
     cairo_fill(cr);
   }
   cairo_restore(cr);
+}
+
+// The line's pen positions for a device context's selected font, without drawing.
+bool measureText(const DeviceContext &dc, const std::u32string &points, TextLayout &line,
+                 int &height) {
+  const FontSpec logical = selectedFont(dc);
+  FontInstance instance = instantiateFont(logical, dc.dpiY);
+  height = instance.height;
+  if (points.empty()) return true;
+  if (instance.emSize <= 0) return false;
+  const cairo_matrix_t layout = layoutMatrix(instance);
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
+  cairo_font_options_t *options = textOptions();
+  cairo_scaled_font_t *scaled =
+      cairo_scaled_font_create(instance.font->face, &layout, &identity, options);
+  cairo_font_options_destroy(options);
+  bool ok = cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS &&
+            layoutText(scaled, instance, points, dc.charExtra, isVerticalFace(logical), line);
+  cairo_scaled_font_destroy(scaled);
+  return ok;
 }
 
 BOOL textOut(HDC hdc, int x, int y, const std::u32string &points) {
@@ -171,7 +285,8 @@ extern "C" QPL_API int GetTextFaceA(HDC hdc, int size, LPSTR name) {
   qpl::TraceLine("GetTextFaceA").num(size).word(name ? "ptr" : "null");
   DeviceContext *dc = qpl::findDeviceContext(hdc);
   if (!dc) return 0;
-  std::string family = qpl::matchFont(qpl::selectedFont(*dc))->family;
+  const qpl::FontSpec logical = qpl::selectedFont(*dc);
+  std::string family = (qpl::isVerticalFace(logical) ? "@" : "") + qpl::matchFont(logical)->family;
   int needed = static_cast<int>(family.size()) + 1;
   if (!name) return needed;
   if (size <= 0) return 0;
@@ -211,4 +326,35 @@ extern "C" QPL_API BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics) {
   tm.tmCharSet = logical.charSet == SHIFTJIS_CHARSET && font.japanese ? SHIFTJIS_CHARSET : ANSI_CHARSET;
   *metrics = tm;
   return TRUE;
+}
+
+// Extents in the device context's font: the cell height, and the width up to the end of
+// each character (with the character extra), as TextOutW would place them.
+extern "C" QPL_API BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent,
+                                              int *fit, int *extents, SIZE *size) {
+  qpl::TraceLine("GetTextExtentExPointW").wide(text, count).num(count).num(maxExtent);
+  DeviceContext *dc = qpl::findDeviceContext(hdc);
+  if (!dc || count < 0 || (count > 0 && !text) || !size) return FALSE;
+  qpl::TextLayout line;
+  int height = 0;
+  const std::u32string points = qpl::utf16ToCodePoints(text, static_cast<size_t>(count));
+  if (!qpl::measureText(*dc, points, line, height)) return FALSE;
+  // One extent per code unit: both units of a surrogate pair end where the character does.
+  int fitted = 0, end = 0;
+  size_t glyph = 0;
+  for (int i = 0; i < count; ++i) {
+    const bool trailing = i > 0 && text[i] >= 0xDC00 && text[i] < 0xE000 && text[i - 1] >= 0xD800 &&
+                          text[i - 1] < 0xDC00;
+    if (!trailing && glyph < line.advances.size()) end += line.advances[glyph++];
+    if (extents) extents[i] = end;
+    if (maxExtent < 0 || end <= maxExtent) fitted = i + 1;
+  }
+  if (fit) *fit = fitted;
+  size->cx = line.width;
+  size->cy = height;
+  return TRUE;
+}
+
+extern "C" QPL_API BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, SIZE *size) {
+  return GetTextExtentExPointW(hdc, text, count, -1, nullptr, nullptr, size);
 }
