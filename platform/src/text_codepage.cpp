@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // 8-bit text into UTF-16: UTF-8 by hand, Windows-1252 by table, Shift-JIS (code page 932)
-// through iconv.  Also MultiByteToWideChar and lstrlenW.
+// and the other Windows code pages through iconv.  Also MultiByteToWideChar and lstrlenW.
 #include "text_codepage.h"
 
 #include <iconv.h>
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include "trace.h"
@@ -100,17 +101,23 @@ Utf16Text decodeWestern(const unsigned char *s, size_t n) {
   return r;
 }
 
-iconv_t openShiftJis() {
-  // glibc's CP932 has the Windows extensions (NEC and IBM rows, 0x5C as backslash);
-  // plain Shift-JIS is the fallback where it is missing.
-  iconv_t cd = iconv_open("UTF-32LE", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-32LE", "SHIFT_JIS");
+// glibc's names for a Windows code page: CP932 has the Windows extensions (NEC and IBM
+// rows, 0x5C as backslash), with plain Shift-JIS as the fallback where it is missing.
+iconv_t openCodePage(UINT codePage) {
+  iconv_t cd = iconv_open("UTF-32LE", ("CP" + std::to_string(codePage)).c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1) && codePage == kCodePageShiftJis)
+    cd = iconv_open("UTF-32LE", "SHIFT_JIS");
   return cd;
 }
 
-Utf16Text decodeShiftJis(const unsigned char *s, size_t n, bool strict) {
+// What Windows puts for a byte sequence that the code page does not define.
+char16_t defaultCharacterOf(UINT codePage) {
+  return codePage == kCodePageShiftJis ? kShiftJisDefault : kReplacement;
+}
+
+Utf16Text decodeThroughIconv(UINT codePage, const unsigned char *s, size_t n, bool strict) {
   Utf16Text r;
-  iconv_t cd = openShiftJis();
+  iconv_t cd = openCodePage(codePage);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     r.ok = false;
     return r;
@@ -137,7 +144,7 @@ Utf16Text decodeShiftJis(const unsigned char *s, size_t n, bool strict) {
       r.ok = false;
       break;
     }
-    r.text += kShiftJisDefault;
+    r.text += defaultCharacterOf(codePage);
     ++in;
     --inLeft;
   }
@@ -153,17 +160,28 @@ Utf16Text decodeCodePage(UINT codePage, const char *bytes, size_t count, bool st
   switch (codePage) {
     case CP_UTF8: return decodeUtf8(s, count, strict);
     case kCodePageWestern: return decodeWestern(s, count);
-    case kCodePageShiftJis: return decodeShiftJis(s, count, strict);
-    default: {
-      Utf16Text r;
-      r.ok = false;
-      return r;
-    }
+    default: return decodeThroughIconv(codePage, s, count, strict);
   }
 }
 
+// The code page of each font character set, as GDI reads 8-bit text in such a font; the
+// default and unknown character sets read the ANSI code page.
 UINT codePageOfCharSet(DWORD charSet) {
-  return charSet == SHIFTJIS_CHARSET ? kCodePageShiftJis : kAnsiCodePage;
+  struct CharSetPage {
+    DWORD charSet;
+    UINT codePage;
+  };
+  static const CharSetPage kPages[] = {
+      {ANSI_CHARSET, 1252},   {SHIFTJIS_CHARSET, 932},    {HANGUL_CHARSET, 949},
+      {JOHAB_CHARSET, 1361},  {GB2312_CHARSET, 936},      {CHINESEBIG5_CHARSET, 950},
+      {GREEK_CHARSET, 1253},  {TURKISH_CHARSET, 1254},    {VIETNAMESE_CHARSET, 1258},
+      {HEBREW_CHARSET, 1255}, {ARABIC_CHARSET, 1256},     {BALTIC_CHARSET, 1257},
+      {RUSSIAN_CHARSET, 1251}, {THAI_CHARSET, 874},       {EASTEUROPE_CHARSET, 1250},
+      {OEM_CHARSET, 437},
+  };
+  for (const CharSetPage &p : kPages)
+    if (p.charSet == charSet) return p.codePage;
+  return kAnsiCodePage;
 }
 
 std::u32string utf16ToCodePoints(const WCHAR *text, size_t count) {

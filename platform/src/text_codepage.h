@@ -22,10 +22,11 @@ struct Utf16Text {
 };
 
 // Converts count bytes (zeros included) from the code page.  Without strict, undefined
-// sequences become U+FFFD.  CP_ACP, CP_UTF8, 932 and 1252 are known.
+// sequences become U+FFFD (the katakana middle dot in code page 932, as in Windows).
+// CP_UTF8, CP_ACP (1252) and the Windows code pages that iconv knows as CPnnn are known.
 Utf16Text decodeCodePage(UINT codePage, const char *bytes, size_t count, bool strict);
 
-// The code page that text in a font of this character set is written in.
+// The code page that text in a font of this character set is written in, as GDI maps them.
 UINT codePageOfCharSet(DWORD charSet);
 
 // UTF-16 into code points; a lone surrogate becomes U+FFFD.
