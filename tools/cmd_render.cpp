@@ -38,7 +38,7 @@ const char kUsage[] =
     "  --dialog          show the print dialog\n"
     "  --doc NAME        document name of the print job (default: the script's file name)\n"
     "  --trace FILE      write the drawing layer's call trace to FILE\n"
-    "  --codepage N      ANSI code page of overlaytext strings and face names (default 932)\n"
+    "  --codepage N      code page of overlaytext strings and face names: 932 (the default)\n"
     "  --files DIR       folder for relative file names in the script\n"
     "                    (default: the script's own folder)\n"
     "\n"
@@ -346,8 +346,16 @@ int runRender(int argc, char **argv) {
          return "";
        }},
       {"codepage", true, [&](const char *value) -> std::string {
-         if (parseInteger(value, 1, 65535, 0, options.codePage)) return "";
-         return "--codepage needs a code page number";
+         if (!parseInteger(value, 1, 65535, 0, options.codePage))
+           return "--codepage needs a code page number";
+         // overlaytext's font has the Japanese character set, so its bytes are read as
+         // code page 932 on every platform; text in any other code page would draw as
+         // other characters.
+         if (options.codePage != 932)
+           return "--codepage " + std::string(value) +
+                  ": overlaytext draws in the Japanese character set, code page 932 only; "
+                  "overlaytextu takes text in any script";
+         return "";
        }},
       {"files", true, [&](const char *value) -> std::string {
          options.filesDir = value;

@@ -201,21 +201,25 @@ TEST_F(RenderTool, TheTraceShowsEachCallInDevicePixels) {
   EXPECT_LT(trace.find("TextOutA"), trace.find("TextOutW"));
 }
 
-TEST_F(RenderTool, AnotherCodePageChangesWhatOverlaytextGets) {
+TEST_F(RenderTool, OverlaytextTakesCodePage932Only) {
+  // overlaytext's font has the Japanese character set, whose bytes GDI reads as code page
+  // 932: text converted to another code page would draw as other characters.
   const std::string s =
-      script("overlaytext 0 0 \"café\" 0 0 0 \"\" 100 0 0 0 0 0 0 0 0\n"
+      script("overlaytext 0 0 \"東京\" 0 0 0 \"\" 100 0 0 0 0 0 0 0 0\n"
              "overlaytextu 0 0 \"café\" 0 0 0 \"\" 100 0 0 0 0 0 0 0 0\n");
-  const RenderRun r = render(s + " --codepage 1252 --page 500x500 --dpi 100 --png " +
+  for (const char *page : {"1252", "65001", "4242"}) {
+    const RenderRun r = render(s + " --codepage " + page + " --png " + shellQuote(file("x.png")));
+    EXPECT_EQ(r.status, 2) << page;
+    EXPECT_NE(r.err.find(std::string("--codepage ") + page), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("932"), std::string::npos) << r.err;
+    EXPECT_FALSE(fileExists(file("x.png"))) << page;
+  }
+  const RenderRun r = render(s + " --codepage 932 --page 500x500 --dpi 100 --png " +
                              shellQuote(file("out.png")) + " --trace " + shellQuote(file("out.trace")));
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string trace = slurp(file("out.trace"));
-  EXPECT_NE(trace.find("TextOutA 0 0 \"caf\\xE9\" 4\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("TextOutA 0 0 \"\\x93\\x8C\\x8B\\x9E\" 4\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("TextOutW 0 0 \"café\" 4\n"), std::string::npos) << trace;
-
-  const RenderRun unknown = render(s + " --codepage 4242 --png " + shellQuote(file("x.png")));
-  EXPECT_EQ(unknown.status, 2);
-  EXPECT_NE(unknown.err.find("code page 4242"), std::string::npos) << unknown.err;
-  EXPECT_FALSE(fileExists(file("x.png")));
 }
 
 TEST_F(RenderTool, BarcodeFilesGoBesideTheScriptOrIntoTheFilesFolder) {
