@@ -106,8 +106,12 @@ bool layoutText(cairo_scaled_font_t *scaled, const FontInstance &instance,
     long long rounded = font.fixedPitch && wide ? 2LL * half : whole;
     out.glyphs[static_cast<size_t>(i)].x = static_cast<double>(pen);
     out.glyphs[static_cast<size_t>(i)].y = 0;
+    // A blank leaves no ink either way; standing with its upright neighbours it keeps a
+    // vertical line one column for whoever reads the text back from a document.
+    const bool blank = static_cast<size_t>(i) < points.size() &&
+                       (points[static_cast<size_t>(i)] == ' ' || points[static_cast<size_t>(i)] == 0xA0);
+    if (vertical && (wide || blank)) out.upright[static_cast<size_t>(i)] = true;
     if (vertical && wide) {
-      out.upright[static_cast<size_t>(i)] = true;
       auto form = font.verticalForms.find(static_cast<unsigned>(glyphs[i].index));
       if (form != font.verticalForms.end()) out.glyphs[static_cast<size_t>(i)].index = form->second;
     }

@@ -136,8 +136,12 @@ TEST_F(SampleMailing, PagesSizesNamesAndPicturesInThePdf) {
       }
       if (!isPlaced) continue;
       ++placed;
-      // Vertical names come out one character a line; without blanks they read the same.
-      EXPECT_NE(text.find(withoutSpaces(name)), std::string::npos) << c.name << " row " << row;
+      // Vertical names come out one character a line, and a reader of the document may
+      // take the parts of a name on either side of a blank as separate blocks of text:
+      // each part must be there, without blanks.
+      std::istringstream parts(name);
+      for (std::string part; parts >> part;)
+        EXPECT_NE(text.find(withoutSpaces(part)), std::string::npos) << c.name << " row " << row;
     }
     // Every placed barcode picture is embedded once: one image for each.
     std::istringstream images(shell("pdfimages -list '" + m.pdf + "' 2>/dev/null"));
