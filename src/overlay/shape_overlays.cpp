@@ -31,9 +31,16 @@ POINT radialPoint(int angle, int centreX, int centreY, int length, int rx, int r
   return p;
 }
 
+// The pen of every shape overlay: solid, its width in hundredths of a millimetre at the
+// horizontal resolution.
+HPEN createOverlayPen(int rx, int penWidth, int red, int green, int blue) {
+  return CreatePen(PS_SOLID, fineToDevice(penWidth, rx), packColour(red, green, blue));
+}
+
 }  // namespace
 }  // namespace quorvel
 
+using quorvel::createOverlayPen;
 using quorvel::fineToDevice;
 using quorvel::overlaySetup;
 using quorvel::packColour;
@@ -46,7 +53,7 @@ extern "C" QUORVEL_API int QUORVEL_CALL overlayline(HDC hdc, int startY, int sta
   const int ry = GetDeviceCaps(hdc, LOGPIXELSY);
   overlaySetup(hdc);
 
-  HPEN pen = CreatePen(PS_SOLID, fineToDevice(penWidth, rx), packColour(red, green, blue));
+  HPEN pen = createOverlayPen(rx, penWidth, red, green, blue);
   HGDIOBJ previousPen = SelectObject(hdc, pen);
 
   MoveToEx(hdc, pageToDevice(startX, rx), pageToDevice(startY, ry), nullptr);
@@ -65,7 +72,7 @@ extern "C" QUORVEL_API int QUORVEL_CALL overlaycircle(HDC hdc, int top, int left
 
   // The null brush stays selected afterwards: the caller's brush is not kept.
   SelectObject(hdc, GetStockObject(NULL_BRUSH));
-  HPEN pen = CreatePen(PS_SOLID, fineToDevice(penWidth, rx), packColour(red, green, blue));
+  HPEN pen = createOverlayPen(rx, penWidth, red, green, blue);
   HGDIOBJ previousPen = SelectObject(hdc, pen);
 
   Ellipse(hdc, pageToDevice(left, rx), pageToDevice(top, ry), pageToDevice(right, rx),
@@ -84,7 +91,7 @@ extern "C" QUORVEL_API int QUORVEL_CALL overlayrrect(HDC hdc, int top, int left,
   overlaySetup(hdc);
 
   SelectObject(hdc, GetStockObject(NULL_BRUSH));
-  HPEN pen = CreatePen(PS_SOLID, fineToDevice(penWidth, rx), packColour(red, green, blue));
+  HPEN pen = createOverlayPen(rx, penWidth, red, green, blue);
   HGDIOBJ previousPen = SelectObject(hdc, pen);
 
   RoundRect(hdc, pageToDevice(left, rx), pageToDevice(top, ry), pageToDevice(right, rx),
@@ -105,7 +112,7 @@ extern "C" QUORVEL_API int QUORVEL_CALL overlayrect(HDC hdc, int top, int left, 
 
   HBRUSH brush = CreateSolidBrush(packColour(fillRed, fillGreen, fillBlue));
   HGDIOBJ previousBrush = SelectObject(hdc, brush);
-  HPEN pen = CreatePen(PS_SOLID, fineToDevice(penWidth, rx), packColour(penRed, penGreen, penBlue));
+  HPEN pen = createOverlayPen(rx, penWidth, penRed, penGreen, penBlue);
   HGDIOBJ previousPen = SelectObject(hdc, pen);
 
   Rectangle(hdc, pageToDevice(left, rx), pageToDevice(top, ry), pageToDevice(right, rx),
@@ -128,7 +135,7 @@ extern "C" QUORVEL_API int QUORVEL_CALL overlaypie(HDC hdc, int top, int left, i
 
   HBRUSH brush = CreateSolidBrush(packColour(fillRed, fillGreen, fillBlue));
   HGDIOBJ previousBrush = SelectObject(hdc, brush);
-  HPEN pen = CreatePen(PS_SOLID, fineToDevice(penWidth, rx), packColour(penRed, penGreen, penBlue));
+  HPEN pen = createOverlayPen(rx, penWidth, penRed, penGreen, penBlue);
   HGDIOBJ previousPen = SelectObject(hdc, pen);
 
   // The rays run from the box's centre past its edge: the radial length is the larger

@@ -24,12 +24,24 @@ HFONT createOverlayFont(int rx, int ry, const char *faceName, int fontHeight, in
                      FIXED_PITCH | FF_MODERN, faceName);
 }
 
+// What both text overlays do after the modes, in this order: the character spacing, the
+// call's font made and selected (the font it replaced goes to *previous), the text colour.
+HFONT selectOverlayFont(HDC hdc, int rx, int ry, int red, int green, int blue,
+                        const char *faceName, int fontHeight, int fontWidth, int charExtra,
+                        int bold, int italic, int underline, int strikeOut, int escapement,
+                        int orientation, HGDIOBJ *previous) {
+  SetTextCharacterExtra(hdc, fineToDevice(charExtra, rx));
+  HFONT font = createOverlayFont(rx, ry, faceName, fontHeight, fontWidth, bold, italic,
+                                 underline, strikeOut, escapement, orientation);
+  *previous = SelectObject(hdc, font);
+  SetTextColor(hdc, packColour(red, green, blue));
+  return font;
+}
+
 }  // namespace
 }  // namespace quorvel
 
-using quorvel::fineToDevice;
 using quorvel::overlaySetup;
-using quorvel::packColour;
 using quorvel::pageToDevice;
 
 extern "C" QUORVEL_API int QUORVEL_CALL overlaytext(HDC hdc, int top, int left, const char *text,
@@ -42,11 +54,10 @@ extern "C" QUORVEL_API int QUORVEL_CALL overlaytext(HDC hdc, int top, int left, 
   const int ry = GetDeviceCaps(hdc, LOGPIXELSY);
   overlaySetup(hdc);
 
-  SetTextCharacterExtra(hdc, fineToDevice(charExtra, rx));
-  HFONT font = quorvel::createOverlayFont(rx, ry, faceName, fontHeight, fontWidth, bold, italic,
-                                          underline, strikeOut, escapement, orientation);
-  HGDIOBJ previousFont = SelectObject(hdc, font);
-  SetTextColor(hdc, packColour(red, green, blue));
+  HGDIOBJ previousFont = nullptr;
+  HFONT font = quorvel::selectOverlayFont(hdc, rx, ry, red, green, blue, faceName, fontHeight,
+                                          fontWidth, charExtra, bold, italic, underline,
+                                          strikeOut, escapement, orientation, &previousFont);
 
   // A null text is drawn as an empty one.
   TextOutA(hdc, pageToDevice(left, rx), pageToDevice(top, ry), text ? text : "",
@@ -67,11 +78,10 @@ extern "C" QUORVEL_API void QUORVEL_CALL overlaytextu(HDC hdc, int top, int left
   const int ry = GetDeviceCaps(hdc, LOGPIXELSY);
   overlaySetup(hdc);
 
-  SetTextCharacterExtra(hdc, fineToDevice(charExtra, rx));
-  HFONT font = quorvel::createOverlayFont(rx, ry, faceName, fontHeight, fontWidth, bold, italic,
-                                          underline, strikeOut, escapement, orientation);
-  HGDIOBJ previousFont = SelectObject(hdc, font);
-  SetTextColor(hdc, packColour(red, green, blue));
+  HGDIOBJ previousFont = nullptr;
+  HFONT font = quorvel::selectOverlayFont(hdc, rx, ry, red, green, blue, faceName, fontHeight,
+                                          fontWidth, charExtra, bold, italic, underline,
+                                          strikeOut, escapement, orientation, &previousFont);
 
   // n code units including the terminating zero; the block holds one more, zero-filled,
   // so the converted text is terminated whatever the conversion writes.
