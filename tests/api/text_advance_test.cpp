@@ -19,9 +19,11 @@ namespace {
 
 using testing_support::WhitePage;
 
-// 東京都ABCagiW12- あＡ.m
-const WCHAR kLine[] = {0x6771, 0x4EAC, 0x90FD, 'A', 'B', 'C', 'a', 'g', 'i', 'W', '1',
-                       '2',    '-',    ' ',    0x3042, 0xFF21, '.', 'm', 0};
+// 東京都ABCagiW12- あＡ.m in the overlay font, and a line in a proportional font.
+const WCHAR kJapaneseLine[] = {0x6771, 0x4EAC, 0x90FD, 'A', 'B', 'C', 'a', 'g', 'i', 'W', '1',
+                               '2',    '-',    ' ',    0x3042, 0xFF21, '.', 'm', 0};
+const WCHAR kLatinLine[] = {'Q', 'u', 'o', 'r', 'v', 'e', 'l', ' ', 'A', 'W',
+                            'a', 'y', '1', '2', '.', 'f', 'i', 'm', 0};
 constexpr int kLength = 18;
 
 struct RecordedLine {
@@ -53,6 +55,27 @@ const RecordedLine kRecorded[] = {
     {-33, 0, 3, 7, 444, "37 74 111 131 151 171 191 211 231 251 271 291 311 331 368 405 425 445"},
 };
 
+// DejaVu Sans with the ANSI character set, at the same sizes (its stretched widths are left
+// out: GDI scales a proportional font's width by a rule of its own).
+const RecordedLine kRecordedLatin[] = {
+    {-14, 0, 0, 5, 149, "11 20 29 35 43 52 56 60 70 84 93 101 110 119 123 128 132 146"},
+    {-14, 0, 3, 5, 200, "14 26 38 47 58 70 77 84 97 114 126 137 149 161 168 176 183 200"},
+    {-16, 0, 0, 6, 168, "13 23 33 40 49 59 63 68 79 95 105 114 124 134 139 145 149 165"},
+    {-16, 0, 3, 6, 219, "16 29 42 52 64 77 84 92 106 125 138 150 163 176 184 193 200 219"},
+    {-44, 0, 0, 7, 455, "35 63 90 108 134 161 173 187 217 261 288 314 342 370 384 399 411 454"},
+    {-44, 0, 3, 7, 506, "38 69 99 120 149 179 194 211 244 291 321 350 381 412 429 447 462 508"},
+    {-50, 0, 0, 7, 519, "39 71 102 123 153 184 198 214 248 297 328 358 390 422 438 456 470 519"},
+    {-50, 0, 3, 7, 570, "42 77 111 135 168 202 219 238 275 327 361 394 429 464 483 504 521 573"},
+    {-88, 0, 0, 10, 904, "69 125 179 215 267 321 345 373 433 520 574 626 682 738 766 797 821 907"},
+    {-88, 0, 3, 10, 955, "72 131 188 227 282 339 366 397 460 550 607 662 721 780 811 845 872 961"},
+    {-100, 0, 0, 10, 1028, "79 142 203 244 303 365 393 425 493 592 653 712 776 840 872 907 935 1032"},
+    {-100, 0, 3, 10, 1079, "82 148 212 256 318 383 414 449 520 622 686 748 815 882 917 955 986 1086"},
+    {40, 0, 0, 7, 354, "27 49 70 84 104 125 134 145 168 202 223 243 265 287 298 310 319 352"},
+    {40, 0, 3, 7, 405, "30 55 79 96 119 143 155 169 195 232 256 279 304 329 343 358 370 406"},
+    {-33, 0, 0, 7, 343, "26 47 67 81 101 121 130 140 163 196 216 236 257 278 288 300 309 341"},
+    {-33, 0, 3, 7, 394, "29 53 76 93 116 139 151 164 190 226 249 272 296 320 333 348 360 395"},
+};
+
 std::vector<int> numbers(const char *text) {
   std::istringstream in(text);
   std::vector<int> out;
@@ -62,11 +85,17 @@ std::vector<int> numbers(const char *text) {
 
 class LineOfText : public ::testing::TestWithParam<RecordedLine> {
  protected:
+  // The Japanese line in the overlay font, unless the suite names the Latin one.
+  virtual bool latin() const { return false; }
+  const WCHAR *line() const { return latin() ? kLatinLine : kJapaneseLine; }
   void SetUp() override {
     const RecordedLine &r = GetParam();
-    font_ = CreateFontA(r.height, r.width, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
-                        FIXED_PITCH | FF_MODERN, "MS Gothic");
+    font_ = latin() ? CreateFontA(r.height, r.width, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET,
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, 0,
+                                  "DejaVu Sans")
+                    : CreateFontA(r.height, r.width, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET,
+                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                                  FIXED_PITCH | FF_MODERN, "MS Gothic");
     previous_ = SelectObject(page_.dc(), font_);
     SetTextCharacterExtra(page_.dc(), r.extra);
     SetBkMode(page_.dc(), TRANSPARENT);
@@ -75,31 +104,35 @@ class LineOfText : public ::testing::TestWithParam<RecordedLine> {
     SelectObject(page_.dc(), previous_);
     DeleteObject(font_);
   }
+
+  void expectExtents() {
+    int fit = 0;
+    int extents[kLength] = {};
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentExPointW(page_.dc(), line(), kLength, 100000, &fit, extents, &size));
+    EXPECT_EQ(fit, kLength);
+    EXPECT_EQ(std::vector<int>(extents, extents + kLength), numbers(GetParam().extents));
+    EXPECT_EQ(size.cx, extents[kLength - 1]);
+  }
+
+  void expectInk() {
+    const RecordedLine &r = GetParam();
+    TextOutW(page_.dc(), 5, 5, line(), kLength);
+    int left = page_.width(), right = -1;
+    for (int y = 0; y < page_.height(); ++y)
+      for (int x = 0; x < page_.width(); ++x)
+        if (page_.pixel(x, y) != 0xFFFFFF) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_NEAR(left, r.inkLeft, 1);
+    EXPECT_NEAR(right, r.inkRight, 1);
+  }
+
   WhitePage page_{1400, 140};
   HFONT font_ = nullptr;
   HGDIOBJ previous_ = nullptr;
 };
 
-TEST_P(LineOfText, CharactersEndWhereGdiEndsThem) {
-  int fit = 0;
-  int extents[kLength] = {};
-  SIZE size{};
-  ASSERT_TRUE(GetTextExtentExPointW(page_.dc(), kLine, kLength, 100000, &fit, extents, &size));
-  EXPECT_EQ(fit, kLength);
-  EXPECT_EQ(std::vector<int>(extents, extents + kLength), numbers(GetParam().extents));
-  EXPECT_EQ(size.cx, extents[kLength - 1]);
-}
-
-TEST_P(LineOfText, TheDrawnLineEndsWhereGdiEndsIt) {
-  const RecordedLine &r = GetParam();
-  TextOutW(page_.dc(), 5, 5, kLine, kLength);
-  int left = page_.width(), right = -1;
-  for (int y = 0; y < page_.height(); ++y)
-    for (int x = 0; x < page_.width(); ++x)
-      if (page_.pixel(x, y) != 0xFFFFFF) left = std::min(left, x), right = std::max(right, x);
-  EXPECT_NEAR(left, r.inkLeft, 1);
-  EXPECT_NEAR(right, r.inkRight, 1);
-}
+TEST_P(LineOfText, CharactersEndWhereGdiEndsThem) { expectExtents(); }
+TEST_P(LineOfText, TheDrawnLineEndsWhereGdiEndsIt) { expectInk(); }
 
 std::string caseName(const ::testing::TestParamInfo<RecordedLine> &info) {
   const RecordedLine &r = info.param;
@@ -108,5 +141,16 @@ std::string caseName(const ::testing::TestParamInfo<RecordedLine> &info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordedFromGdi, LineOfText, ::testing::ValuesIn(kRecorded), caseName);
+
+class LatinLineOfText : public LineOfText {
+ protected:
+  bool latin() const override { return true; }
+};
+
+TEST_P(LatinLineOfText, CharactersEndWhereGdiEndsThem) { expectExtents(); }
+TEST_P(LatinLineOfText, TheDrawnLineEndsWhereGdiEndsIt) { expectInk(); }
+
+INSTANTIATE_TEST_SUITE_P(RecordedFromGdi, LatinLineOfText, ::testing::ValuesIn(kRecordedLatin),
+                         caseName);
 
 }  // namespace
