@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "document_sinks.h"
 #include "output_file.h"
+#include "pdf_join.h"
+#include "quorvel_platform.h"
 
 #include <sys/stat.h>
 
@@ -17,9 +19,6 @@
 namespace mailing {
 namespace {
 
-// Recorded pages keep vectors; their device pixels only set how finely positions in tenths
-// of a millimetre are turned into page coordinates.
-constexpr int kRecordingDpi = 1200;
 
 // Bytes to an output file through a buffer of its own, so that a failed write (a full disc)
 // is known at the call that meets it, not lost in a stream's buffer.
@@ -76,66 +75,88 @@ class FileWriter {
   std::vector<unsigned char> buffer_;
 };
 
+// Each chunk of pages becomes a PDF document of its own, in memory, drawn on its thread; the
+// writer joins the chunks page after page into the file.  Chunks always hold the same pages
+// however many threads draw them, so the file's bytes do not depend on the number of threads.
 class PdfSink : public PageSink {
  public:
   PdfSink(std::string path, Layout layout, std::string title, std::string creationDate)
       : path_(std::move(path)), layout_(std::move(layout)), title_(std::move(title)),
         creationDate_(std::move(creationDate)) {}
-  ~PdfSink() override {
-    if (document_) CloseDocument(document_);
-  }
 
   int maxThreads() const override { return INT_MAX; }
+  int pagesPerChunk() const override { return kPagesPerChunk; }
 
   bool open(std::string &error) override {
     if (!file_.open(path_)) {
-      error = "cannot write " + path_ + ": " + std::strerror(errno);
+      error = "cannot write " + shown() + ": " + std::strerror(errno);
       return false;
     }
-    document_ = OpenPdfDocument(writeBytes, &file_, title_.c_str(),
-                                creationDate_.empty() ? nullptr : creationDate_.c_str());
-    if (!document_) {
-      error = "cannot start the PDF document";
-      return false;
-    }
+    joiner_.reset(new PdfJoiner(
+        [this](const unsigned char *data, size_t length) { return file_.write(data, length); },
+        title_, creationDate_));
     return true;
   }
 
-  HDC startPage(long long, std::string &error) override {
-    HDC page = CreateRecordedPageDC(layout_.sheetWidth, layout_.sheetHeight, kRecordingDpi,
-                                    kRecordingDpi);
-    if (!page) error = "cannot make a page";
-    return page;
+  bool drawChunk(const std::vector<PageJob> &pages, const std::string &templateFolder,
+                 DrawnChunk &drawn, std::string &error) override {
+    QPL_DOCUMENT *document = OpenPdfDocument(appendBytes, &drawn.bytes, nullptr, nullptr);
+    if (!document) {
+      error = "cannot start a PDF document";
+      return false;
+    }
+    bool ok = true;
+    for (const PageJob &job : pages) {
+      HDC page = CreateRecordedPageDC(layout_.sheetWidth, layout_.sheetHeight, kRecordingDpi,
+                                      kRecordingDpi);
+      if (!page) {
+        error = "cannot make a page";
+        ok = false;
+        break;
+      }
+      ok = drawPage(page, job, templateFolder, error);
+      if (ok && !AddDocumentPage(document, page)) {
+        error = "cannot add page " + std::to_string(job.page) + " to the document";
+        ok = false;
+      }
+      DeleteDC(page);
+      if (!ok) break;
+    }
+    if (!CloseDocument(document) && ok) {
+      error = "cannot finish the pages from " + std::to_string(pages.front().page);
+      ok = false;
+    }
+    return ok;
   }
 
-  bool finishDrawing(long long, HDC, std::string &) override { return true; }
-  void discard(HDC hdc) override { DeleteDC(hdc); }
-
-  bool takeInOrder(long long page, HDC hdc, std::string &error) override {
-    const bool added = AddDocumentPage(document_, hdc);
-    DeleteDC(hdc);
-    if (!added) error = "cannot write page " + std::to_string(page) + " to " + shown();
-    return added;
+  bool takeInOrder(DrawnChunk &drawn, std::string &error) override {
+    const bool appended = joiner_->append(drawn.bytes, error);
+    std::string().swap(drawn.bytes);
+    if (!appended && error.empty()) error = "cannot write " + shown();
+    if (!appended) error += " (" + shown() + ")";
+    return appended;
   }
 
   bool close(std::string &error) override {
-    const bool finished = CloseDocument(document_);
-    document_ = nullptr;
-    const bool closed = file_.close();
-    if (!finished || !closed)
+    const bool finished = joiner_->finish(error);
+    const bool closed = finished && file_.close();
+    if (finished && !closed)
       error = "cannot finish " + shown() + (errno ? std::string(": ") + std::strerror(errno) : "");
+    if (!finished) file_.abandon();
     return finished && closed;
   }
 
-  void abandon() override {
-    if (document_) CloseDocument(document_);
-    document_ = nullptr;
-    file_.abandon();
-  }
+  void abandon() override { file_.abandon(); }
 
  private:
-  static BOOL writeBytes(void *context, const unsigned char *data, size_t length) {
-    return static_cast<FileWriter *>(context)->write(data, length);
+  // Recorded pages keep vectors; their device pixels only set how finely positions in
+  // tenths of a millimetre are turned into page coordinates.
+  static constexpr int kRecordingDpi = 1200;
+  static constexpr int kPagesPerChunk = 16;
+
+  static BOOL appendBytes(void *context, const unsigned char *data, size_t length) {
+    static_cast<std::string *>(context)->append(reinterpret_cast<const char *>(data), length);
+    return TRUE;
   }
   std::string shown() const { return path_ == "-" ? "standard output" : path_; }
 
@@ -143,7 +164,7 @@ class PdfSink : public PageSink {
   Layout layout_;
   std::string title_, creationDate_;
   FileWriter file_;
-  QPL_DOCUMENT *document_ = nullptr;
+  std::unique_ptr<PdfJoiner> joiner_;
 };
 
 class PngSink : public PageSink {
@@ -152,37 +173,40 @@ class PngSink : public PageSink {
       : pattern_(std::move(pattern)), layout_(std::move(layout)), dpi_(dpi) {}
 
   int maxThreads() const override { return INT_MAX; }
+  int pagesPerChunk() const override { return 1; }
   bool open(std::string &) override { return true; }
 
-  HDC startPage(long long, std::string &error) override {
+  bool drawChunk(const std::vector<PageJob> &pages, const std::string &templateFolder,
+                 DrawnChunk &, std::string &error) override {
     const int width = static_cast<int>(std::lround(layout_.sheetWidth * static_cast<double>(dpi_) / 254));
     const int height = static_cast<int>(std::lround(layout_.sheetHeight * static_cast<double>(dpi_) / 254));
-    HDC page = CreatePageDC(width, height, dpi_, dpi_);
-    if (!page) error = "cannot make a page of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    return page;
-  }
-
-  bool finishDrawing(long long page, HDC hdc, std::string &error) override {
-    const std::string file = pattern_ == "-" ? "/dev/stdout" : pngFileName(pattern_, page);
-    const bool saved = SavePagePNG(hdc, file.c_str());
-    DeleteDC(hdc);
-    if (!saved) {
-      error = "cannot write " + (pattern_ == "-" ? std::string("the page to standard output") : file);
-      return false;
+    for (const PageJob &job : pages) {
+      HDC page = CreatePageDC(width, height, dpi_, dpi_);
+      if (!page) {
+        error = "cannot make a page of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+        return false;
+      }
+      const std::string file = pattern_ == "-" ? "/dev/stdout" : pngFileName(pattern_, job.page);
+      bool ok = drawPage(page, job, templateFolder, error);
+      if (ok) {
+        ok = SavePagePNG(page, file.c_str());
+        if (!ok) error = "cannot write " + (pattern_ == "-" ? std::string("the page to standard output") : file);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (ok) written_.push_back(job.page);
+      }
+      DeleteDC(page);
+      if (!ok) return false;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    written_.push_back(page);
     return true;
   }
 
-  void discard(HDC) override {}  // the page was saved and deleted already
-  bool takeInOrder(long long, HDC, std::string &) override { return true; }
+  bool takeInOrder(DrawnChunk &, std::string &) override { return true; }
   bool close(std::string &) override { return true; }
 
   void abandon() override {
     if (pattern_ == "-") return;
-    std::lock_guard<std::mutex> lock(mutex_);
     // Only the regular files that this run wrote; a device or pipe named by the pattern stays.
+    std::lock_guard<std::mutex> lock(mutex_);
     for (long long page : written_) {
       const std::string file = pngFileName(pattern_, page);
       struct stat info;
@@ -207,6 +231,7 @@ class PrinterSink : public PageSink {
 
   // One printer device context takes one page at a time.
   int maxThreads() const override { return 1; }
+  int pagesPerChunk() const override { return 1; }
 
   bool open(std::string &error) override {
     const char *shown = printer_.empty() ? "the default printer" : printer_.c_str();
@@ -228,22 +253,24 @@ class PrinterSink : public PageSink {
     return true;
   }
 
-  HDC startPage(long long page, std::string &error) override {
-    if (StartPage(hdc_) <= 0) {
-      error = "cannot start page " + std::to_string(page) + " of the print job";
-      return nullptr;
+  bool drawChunk(const std::vector<PageJob> &pages, const std::string &templateFolder,
+                 DrawnChunk &, std::string &error) override {
+    for (const PageJob &job : pages) {
+      if (StartPage(hdc_) <= 0) {
+        error = "cannot start page " + std::to_string(job.page) + " of the print job";
+        return false;
+      }
+      const bool drawn = drawPage(hdc_, job, templateFolder, error);
+      if (EndPage(hdc_) <= 0 && drawn) {
+        error = "cannot end page " + std::to_string(job.page) + " of the print job";
+        return false;
+      }
+      if (!drawn) return false;
     }
-    return hdc_;
+    return true;
   }
 
-  bool finishDrawing(long long page, HDC, std::string &error) override {
-    if (EndPage(hdc_) > 0) return true;
-    error = "cannot end page " + std::to_string(page) + " of the print job";
-    return false;
-  }
-
-  void discard(HDC) override {}  // the printer's own device context stays
-  bool takeInOrder(long long, HDC, std::string &) override { return true; }
+  bool takeInOrder(DrawnChunk &, std::string &) override { return true; }
 
   bool close(std::string &error) override {
     docOpen_ = false;

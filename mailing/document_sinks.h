@@ -1,40 +1,44 @@
 // SPDX-License-Identifier: MIT
-// Where a mailing's pages go: one PDF file, one PNG file a page, or one print job.  Pages
-// are drawn on drawing threads (startPage, finishDrawing) and then handed to the sink in
-// page order on one thread (takeInOrder).
+// Where a mailing's pages go: one PDF file, one PNG file a page, or one print job.  Pages come
+// in chunks of consecutive pages; each chunk is drawn on one of several drawing threads
+// (drawChunk), and what it gives is handed to the sink in chunk order on one thread
+// (takeInOrder).
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "layouts.h"
-#include "quorvel.h"
-#include "quorvel_platform.h"
+#include "page_drawing.h"
 
 namespace mailing {
+
+// What drawing a chunk leaves for the writing thread.
+struct DrawnChunk {
+  long long index = 0;
+  std::string bytes;  // a PDF document of the chunk's pages, for the PDF sink
+};
 
 class PageSink {
  public:
   virtual ~PageSink() = default;
-  // How many pages may be drawn at once.
+  // How many chunks may be drawn at once, and how many pages a chunk holds.
   virtual int maxThreads() const = 0;
+  virtual int pagesPerChunk() const = 0;
   virtual bool open(std::string &error) = 0;
-  // On a drawing thread: the device context to draw the page on.
-  virtual HDC startPage(long long page, std::string &error) = 0;
-  // On the drawing thread once the page is drawn.
-  virtual bool finishDrawing(long long page, HDC hdc, std::string &error) = 0;
-  // On the writing thread, in page order, with what finishDrawing left.
-  virtual bool takeInOrder(long long page, HDC hdc, std::string &error) = 0;
-  // Releases a page that finishDrawing left but that will not be taken (after a failure).
-  virtual void discard(HDC hdc) = 0;
-  // After the last page; false when the output is incomplete.
+  // On a drawing thread.
+  virtual bool drawChunk(const std::vector<PageJob> &pages, const std::string &templateFolder,
+                         DrawnChunk &drawn, std::string &error) = 0;
+  // On the writing thread, in chunk order.
+  virtual bool takeInOrder(DrawnChunk &drawn, std::string &error) = 0;
+  // After the last chunk; false when the output is incomplete.
   virtual bool close(std::string &error) = 0;
   // After a failure: removes what was written, so that no partial output is left.
   virtual void abandon() = 0;
 };
 
-// A PDF file ("-": standard output).  creationDate as OpenPdfDocument takes it, or "".
+// A PDF file ("-": standard output).  creationDate "YYYY-MM-DDThh:mm:ssZ", or "" for none.
 std::unique_ptr<PageSink> makePdfSink(const std::string &path, const Layout &layout,
                                       const std::string &title, const std::string &creationDate);
 

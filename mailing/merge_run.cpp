@@ -52,14 +52,6 @@ struct ListCheck {
   long long pages = 0;
 };
 
-// A page ready for the writer, or the reason its drawing failed.
-struct FinishedPage {
-  HDC hdc = nullptr;
-  bool ok = true;
-  std::string error;
-  long long rowsUpTo = 0;  // rows of the list read when the page was queued
-};
-
 class Progress {
  public:
   Progress(bool shown, FILE *err, long long rows, long long pages)
@@ -87,30 +79,35 @@ class Progress {
   std::chrono::steady_clock::time_point start_, lastShown_{};
 };
 
+// Chunks of pages: queued by the reading thread, drawn by the drawing threads, handed to the
+// sink in order by the writing thread.
 class Pipeline {
  public:
   Pipeline(PageSink &sink, std::string templateFolder, int threads, Progress &progress)
-      : sink_(sink), templateFolder_(std::move(templateFolder)),
-        threads_(threads), window_(static_cast<size_t>(threads) * 2 + 2), progress_(progress) {}
+      : sink_(sink), templateFolder_(std::move(templateFolder)), threads_(threads),
+        window_(static_cast<size_t>(threads) * 2 + 2), progress_(progress) {}
 
   void start() {
     writer_ = std::thread([this] { writeLoop(); });
     for (int t = 0; t < threads_; ++t) drawers_.emplace_back([this] { drawLoop(); });
   }
 
-  // Queues a page; false once the run has failed.
-  bool queue(PageJob job, long long rowsUpTo) {
+  // Queues a chunk of pages; false once the run has failed.
+  bool queue(std::vector<PageJob> pages, long long rowsUpTo) {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return failed_ || queued_ - written_ < window_; });
     if (failed_) return false;
-    rowsOf_[job.page] = rowsUpTo;
+    Job job;
+    job.index = static_cast<long long>(queued_);
+    job.pages = std::move(pages);
+    job.rowsUpTo = rowsUpTo;
     jobs_.push_back(std::move(job));
     ++queued_;
     changed_.notify_all();
     return true;
   }
 
-  // Waits for every queued page; false with the first failure.
+  // Waits for every queued chunk; false with the first failure.
   bool finish(std::string &error) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -119,17 +116,23 @@ class Pipeline {
     }
     for (std::thread &t : drawers_) t.join();
     writer_.join();
-    // Pages drawn but never written (after a failure) are released here.
-    for (auto &entry : finished_)
-      if (entry.second.hdc) sink_.discard(entry.second.hdc);
-    finished_.clear();
     error = error_;
     return !failed_;
   }
 
-  long long pagesWritten() const { return static_cast<long long>(written_); }
+  long long pagesWritten() const { return pagesWritten_; }
 
  private:
+  struct Job {
+    long long index = 0;
+    std::vector<PageJob> pages;
+    long long rowsUpTo = 0;  // rows of the list read when the chunk was queued
+  };
+  struct Done {
+    DrawnChunk drawn;
+    long long pages = 0, rowsUpTo = 0;
+  };
+
   void fail(const std::string &error) {
     if (!failed_) error_ = error;
     failed_ = true;
@@ -138,7 +141,7 @@ class Pipeline {
 
   void drawLoop() {
     for (;;) {
-      PageJob job;
+      Job job;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return failed_ || !jobs_.empty() || readerDone_; });
@@ -146,49 +149,37 @@ class Pipeline {
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
-      FinishedPage done;
+      Done done;
+      done.drawn.index = job.index;
+      done.pages = static_cast<long long>(job.pages.size());
+      done.rowsUpTo = job.rowsUpTo;
       std::string error;
-      HDC hdc = sink_.startPage(job.page, error);
-      if (!hdc) {
-        done.ok = false;
-      } else if (!drawPage(hdc, job, templateFolder_, error)) {
-        done.ok = false;
-        sink_.finishDrawing(job.page, hdc, error);
-      } else if (!sink_.finishDrawing(job.page, hdc, error)) {
-        done.ok = false;
-      }
-      done.hdc = hdc;
-      done.error = error;
-      if (!done.ok && hdc) sink_.discard(hdc);
+      const bool ok = sink_.drawChunk(job.pages, templateFolder_, done.drawn, error);
       std::lock_guard<std::mutex> lock(mutex_);
-      if (!done.ok) {
+      if (!ok) {
         fail(error);
         return;
       }
-      finished_[job.page] = std::move(done);
+      finished_[job.index] = std::move(done);
       changed_.notify_all();
     }
   }
 
   void writeLoop() {
     for (;;) {
-      FinishedPage page;
-      long long number;
+      Done done;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        number = static_cast<long long>(written_) + 1;
+        const long long number = static_cast<long long>(written_);
         changed_.wait(lock, [&] {
           return failed_ || finished_.count(number) || (readerDone_ && written_ == queued_);
         });
         if (failed_ || !finished_.count(number)) return;
-        page = std::move(finished_[number]);
+        done = std::move(finished_[number]);
         finished_.erase(number);
-        page.rowsUpTo = rowsOf_[number];
-        rowsOf_.erase(number);
       }
       std::string error;
-      // takeInOrder releases the page whether or not it could be written.
-      const bool taken = sink_.takeInOrder(number, page.hdc, error);
+      const bool taken = sink_.takeInOrder(done.drawn, error);
       // The layer's call trace is not wanted here; keep it from growing with the list.
       ClearCallTrace();
       std::lock_guard<std::mutex> lock(mutex_);
@@ -197,12 +188,12 @@ class Pipeline {
         return;
       }
       ++written_;
-      progress_.update(page.rowsUpTo, written_, false);
+      pagesWritten_ += done.pages;
+      progress_.update(done.rowsUpTo, pagesWritten_, false);
       changed_.notify_all();
     }
   }
 
- private:
   PageSink &sink_;
   std::string templateFolder_;
   int threads_;
@@ -211,10 +202,10 @@ class Pipeline {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<PageJob> jobs_;
-  std::map<long long, FinishedPage> finished_;
-  std::map<long long, long long> rowsOf_;
+  std::deque<Job> jobs_;
+  std::map<long long, Done> finished_;
   size_t queued_ = 0, written_ = 0;
+  long long pagesWritten_ = 0;
   bool readerDone_ = false, failed_ = false;
   std::string error_;
   std::thread writer_;
@@ -336,8 +327,20 @@ int runMerge(const MergeOptions &options, FILE *err) {
   bool running = list && builder.bind(mailTemplate, list->columns(), options.barcodeData, pieceOptions, error);
   quorvel::lists::AddressRow row;
   long long placed = 0, rowsRead = 0;
+  const size_t chunkPages = static_cast<size_t>(sink->pagesPerChunk());
+  std::vector<PageJob> chunk;
   PageJob job;
   job.page = 1;
+  // Pages go in chunks of the sink's size, counted from the first page, so that the same
+  // pages always share a chunk.
+  auto pageDone = [&](long long rowsUpTo) {
+    chunk.push_back(std::move(job));
+    job = PageJob();
+    if (chunk.size() < chunkPages) return true;
+    const bool queued = pipeline.queue(std::move(chunk), rowsUpTo);
+    chunk.clear();
+    return queued;
+  };
   while (running && list->next(row)) {
     ++rowsRead;
     PlacedPiece next;
@@ -349,9 +352,9 @@ int runMerge(const MergeOptions &options, FILE *err) {
     ++placed;
     report.placed(next.piece, next.placement);
     if (next.placement.page != job.page) {
-      if (!pipeline.queue(std::move(job), rowsRead - 1)) running = false;
-      job = PageJob();
-      job.page = next.placement.page;
+      const long long page = next.placement.page;
+      if (!pageDone(rowsRead - 1)) running = false;
+      job.page = page;
     }
     job.pieces.push_back(std::move(next));
   }
@@ -359,7 +362,8 @@ int runMerge(const MergeOptions &options, FILE *err) {
     error = listName + ": " + list->error();
     running = false;
   }
-  if (running && !job.pieces.empty() && !pipeline.queue(std::move(job), rowsRead)) running = false;
+  if (running && !job.pieces.empty() && !pageDone(rowsRead)) running = false;
+  if (running && !chunk.empty() && !pipeline.queue(std::move(chunk), rowsRead)) running = false;
   std::string pipelineError;
   const bool drawn = pipeline.finish(pipelineError) && running;
   if (error.empty()) error = pipelineError;

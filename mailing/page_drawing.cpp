@@ -5,13 +5,11 @@
 
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <vector>
 
 namespace mailing {
 namespace {
 
-std::mutex textMutex;
 
 enum class Axis { None, Vertical, Horizontal };
 
@@ -83,11 +81,9 @@ bool drawPage(HDC hdc, const PageJob &job, const std::string &templateFolder, st
       } else if (name == "overlayrrect") {
         overlayrrect(hdc, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9]);
       } else if (name == "overlaytext") {
-        std::lock_guard<std::mutex> lock(textMutex);
         overlaytext(hdc, n[0], n[1], s(2), n[3], n[4], n[5], s(6), n[7], n[8], n[9], n[10], n[11],
                     n[12], n[13], n[14], n[15]);
       } else if (name == "overlaytextu") {
-        std::lock_guard<std::mutex> lock(textMutex);
         overlaytextu(hdc, n[0], n[1], s(2), n[3], n[4], n[5], s(6), n[7], n[8], n[9], n[10],
                      n[11], n[12], n[13], n[14], n[15]);
       } else {

@@ -23,7 +23,8 @@ struct PageJob {
   std::vector<PlacedPiece> pieces;
 };
 
-// Draws every piece of the page; false with the reason when a call failed.  The barcode
+// Draws every piece of the page; false with the reason when a call failed.  Pages on
+// different device contexts may be drawn on different threads at once.  The barcode
 // pictures that pieces make are made in memory and drawn from there; picture files that the
 // template names stand relative to templateFolder.
 bool drawPage(HDC hdc, const PageJob &job, const std::string &templateFolder, std::string &error);

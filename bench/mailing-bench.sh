@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The mailing benchmark: label rows on 21-up A4 sheets (examples/mailing/labels-a4-21.qv) into
+# one PDF, every figure a ratio against an anchor measured in the same run:
+#   - quorvel merge --jobs 1 against the same pages drawn with Cairo's PDF surface directly
+#     on one thread (mailing_cairo_floor);
+#   - quorvel merge on all cores (up to 8) against --jobs 1;
+#   - against one zint call per barcode composed with reportlab (per row, on fewer rows);
+#   - peak memory of 1,000 rows against 100,000 rows.
+#
+#   cmake --preset bench && cmake --build --preset bench --target quorvel_cli mailing_cairo_floor
+#   bash bench/mailing-bench.sh [ROWS] [REPORTLAB_ROWS] [MEMORY_ROWS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rows=${1:-10000}
+reportlab_rows=${2:-1000}
+memory_rows=${3:-100000}
+build=${QUORVEL_BENCH_BUILD:-build/bench}
+tool=$build/quorvel
+floor=$build/mailing_cairo_floor
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cores=$(nproc)
+[ "$cores" -gt 8 ] && cores=8
+
+# A list of n rows from the sample list's good rows, each with an address number of its own
+# so that every barcode differs; the column data holds what the conversion gives, for the
+# reportlab script.
+make_list() {  # make_list N FILE
+  /usr/bin/python3 - "$1" "$2" "$tool" <<'PY'
+import csv, subprocess, sys
+n, out = int(sys.argv[1]), sys.argv[2]
+rows = [r for r in csv.DictReader(open("examples/mailing/addresses.csv", encoding="utf-8"))
+        if r["name"] and len(r["postal"]) == 8 and r["postal"][3] == "-" and not r["barcode"]
+        and any(c.isdigit() for c in r["address2"])]
+with open(out, "w", encoding="utf-8", newline="") as f:
+    w = csv.writer(f)
+    w.writerow(["name", "postal", "address1", "address2", "data"])
+    for i in range(n):
+        r = rows[i % len(rows)]
+        a2 = "%d-%d-%d" % (i // 2500 + 1, (i // 50) % 50 + 1, i % 50 + 1)
+        data = r["postal"].replace("-", "") + a2
+        w.writerow([r["name"], r["postal"], r["address1"], a2, data])
+PY
+}
+
+seconds() {  # seconds COMMAND...: wall time of the best of three runs
+  local best="" t
+  for _ in 1 2 3; do
+    t=$( (/usr/bin/time -f %e "$@" 2>&1 >/dev/null || true) | tail -1)
+    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
+  done
+  echo "$best"
+}
+
+peak_kb() {  # peak_kb COMMAND...: peak resident memory in KiB
+  (/usr/bin/time -f %M "$@" 2>&1 >/dev/null || true) | tail -1
+}
+
+ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
+
+make_list "$rows" "$work/list.csv"
+make_list "$reportlab_rows" "$work/small.csv"
+template=examples/mailing/labels-a4-21.qv
+
+t_floor=$(seconds "$floor" "$work/list.csv" "$work/floor.pdf")
+t_one=$(seconds "$tool" merge "$template" "$work/list.csv" --pdf "$work/out.pdf" --quiet --jobs 1)
+t_all=$(seconds "$tool" merge "$template" "$work/list.csv" --pdf "$work/out.pdf" --quiet --jobs "$cores")
+t_small=$(seconds "$tool" merge "$template" "$work/small.csv" --pdf "$work/out.pdf" --quiet --jobs "$cores")
+t_reportlab=$(seconds /usr/bin/python3 bench/mailing_reportlab.py "$work/small.csv" "$work/rl.pdf" "$work")
+
+make_list 1000 "$work/m1k.csv"
+make_list "$memory_rows" "$work/mbig.csv"
+m_small=$(peak_kb "$tool" merge "$template" "$work/m1k.csv" --pdf "$work/out.pdf" --quiet --jobs "$cores")
+m_big=$(peak_kb "$tool" merge "$template" "$work/mbig.csv" --pdf "$work/out.pdf" --quiet --jobs "$cores")
+
+echo "rows: $rows on $(( (rows + 20) / 21 )) pages; cores used: $cores"
+echo "cairo floor, one thread:        ${t_floor} s"
+echo "quorvel merge --jobs 1:         ${t_one} s   ratio to the floor $(ratio "$t_one" "$t_floor") (goal <= 1.3)"
+echo "quorvel merge --jobs $cores:         ${t_all} s   speed-up over --jobs 1 $(ratio "$t_one" "$t_all") (goal >= $(awk "BEGIN{print 0.5 * $cores}"))"
+echo "zint + reportlab, $reportlab_rows rows:  ${t_reportlab} s against quorvel's ${t_small} s: $(ratio "$t_reportlab" "$t_small") times faster (goal >= 50)"
+echo "peak memory, 1000 rows:         ${m_small} KiB"
+echo "peak memory, $memory_rows rows:      ${m_big} KiB   ratio $(ratio "$m_big" "$m_small") (goal <= 1.10)"
