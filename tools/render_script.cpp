@@ -443,16 +443,6 @@ bool isAnsiArgument(const FunctionInfo &function, size_t index) {
           std::strcmp(function.names[index], "text") == 0);
 }
 
-bool convertUtf8ToCodePage(const std::string &utf8, int codePage, std::string &out,
-                           std::string &reason) {
-  const std::string iconvName = iconvNameOfCodePage(codePage);
-  if (iconvName.empty()) {
-    reason = "code page " + std::to_string(codePage) + " is not available";
-    return false;
-  }
-  return convertToCodePage(utf8, iconvName, codePage, out, reason);
-}
-
 ParseResult parseScript(const std::string &text, const ParseOptions &options) {
   ParseResult result;
   const std::string iconvName = iconvNameOfCodePage(options.codePage);

@@ -77,9 +77,4 @@ std::string iconvNameOfCodePage(int codePage);
 // names), which the parser converts from UTF-8 to the code page.
 bool isAnsiArgument(const FunctionInfo &function, size_t index);
 
-// UTF-8 text in a code page; false with the reason when the text is not valid UTF-8 or holds
-// a character that the code page lacks.
-bool convertUtf8ToCodePage(const std::string &utf8, int codePage, std::string &out,
-                           std::string &reason);
-
 }  // namespace render
