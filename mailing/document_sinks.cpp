@@ -223,6 +223,96 @@ class PngSink : public PageSink {
   std::vector<long long> written_;
 };
 
+class CallsSink : public PageSink {
+ public:
+  CallsSink(std::string path, Layout layout, std::string heading)
+      : path_(std::move(path)), layout_(std::move(layout)), heading_(std::move(heading)) {}
+
+  int maxThreads() const override { return INT_MAX; }
+  int pagesPerChunk() const override { return 16; }
+
+  bool open(std::string &error) override {
+    if (!file_.open(path_)) {
+      error = "cannot write " + path_ + ": " + std::strerror(errno);
+      return false;
+    }
+    const std::string head = "# " + heading_ + "\nsheet " + std::to_string(layout_.sheetWidth) +
+                             "x" + std::to_string(layout_.sheetHeight) + " paper " +
+                             std::to_string(layout_.paperCode) + "\n";
+    return write(head, error);
+  }
+
+  bool drawChunk(const std::vector<PageJob> &pages, const std::string &, DrawnChunk &drawn,
+                 std::string &) override {
+    for (const PageJob &job : pages) {
+      drawn.bytes += "page " + std::to_string(job.page) + "\n";
+      for (const PlacedPiece &placed : job.pieces) {
+        for (const PieceCall &call : placed.piece.calls) {
+          const render::FunctionInfo &function = *call.source->function;
+          const std::vector<int> n = placedNumbers(call, placed.placement);
+          drawn.bytes += function.name;
+          for (size_t i = 0; i < n.size(); ++i) {
+            drawn.bytes += ' ';
+            if (function.kinds[i] == render::ArgKind::Integer) drawn.bytes += std::to_string(n[i]);
+            else drawn.bytes += quoted(call.strings[i], render::isAnsiArgument(function, i));
+          }
+          drawn.bytes += '\n';
+        }
+      }
+    }
+    return true;
+  }
+
+  bool takeInOrder(DrawnChunk &drawn, std::string &error) override {
+    const bool ok = write(drawn.bytes, error);
+    std::string().swap(drawn.bytes);
+    return ok;
+  }
+
+  bool close(std::string &error) override {
+    if (file_.close()) return true;
+    error = "cannot finish " + path_ + ": " + std::strerror(errno);
+    return false;
+  }
+
+  void abandon() override { file_.abandon(); }
+
+ private:
+  // A render script string: UTF-8 as it is, ANSI bytes above 0x7F as \xNN.
+  static std::string quoted(const std::string &text, bool ansi) {
+    std::string out = "\"";
+    for (char c : text) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += c;
+      } else if (c == '\n') {
+        out += "\\n";
+      } else if (c == '\t') {
+        out += "\\t";
+      } else if (u < 0x20 || u == 0x7F || (ansi && u >= 0x80)) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", u);
+        out += hex;
+      } else {
+        out += c;
+      }
+    }
+    return out + "\"";
+  }
+
+  bool write(const std::string &text, std::string &error) {
+    if (file_.write(reinterpret_cast<const unsigned char *>(text.data()), text.size())) return true;
+    error = "cannot write " + path_ + ": " + std::strerror(errno);
+    return false;
+  }
+
+  std::string path_;
+  Layout layout_;
+  std::string heading_;
+  FileWriter file_;
+};
+
 class PrinterSink : public PageSink {
  public:
   PrinterSink(std::string printer, Layout layout, std::string documentName)
@@ -361,6 +451,11 @@ std::unique_ptr<PageSink> makePdfSink(const std::string &path, const Layout &lay
 
 std::unique_ptr<PageSink> makePngSink(const std::string &pattern, const Layout &layout, int dpi) {
   return std::unique_ptr<PageSink>(new PngSink(pattern, layout, dpi));
+}
+
+std::unique_ptr<PageSink> makeCallsSink(const std::string &path, const Layout &layout,
+                                        const std::string &heading) {
+  return std::unique_ptr<PageSink>(new CallsSink(path, layout, heading));
 }
 
 std::unique_ptr<PageSink> makePrinterSink(const std::string &printer, const Layout &layout,

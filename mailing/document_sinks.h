@@ -52,6 +52,13 @@ bool pngPatternUsable(const std::string &pattern, std::string &reason);
 // The file name of a page under a usable pattern.
 std::string pngFileName(const std::string &pattern, long long page);
 
+// The library calls of every page as text ("-": standard output): a "sheet" line with the
+// sheet's size and paper code, then for each page a "page N" line and its calls as render
+// script lines, positions on the sheet, ANSI strings as the bytes to pass (\xNN escapes).
+// A program of its own can replay it with the exports on any device context.
+std::unique_ptr<PageSink> makeCallsSink(const std::string &path, const Layout &layout,
+                                        const std::string &heading);
+
 // One print job on a printer ("" is the default printer), sheets of the layout's paper.
 std::unique_ptr<PageSink> makePrinterSink(const std::string &printer, const Layout &layout,
                                           const std::string &documentName);

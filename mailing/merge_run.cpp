@@ -302,6 +302,10 @@ int runMerge(const MergeOptions &options, FILE *err) {
     case OutputKind::Printer:
       sink = makePrinterSink(options.target, layout, baseName(options.listPath));
       break;
+    case OutputKind::Calls:
+      sink = makeCallsSink(options.target, layout, "quorvel merge " + baseName(options.templatePath) +
+                                                       " " + baseName(options.listPath));
+      break;
   }
   MergeReport report;
   std::string error;

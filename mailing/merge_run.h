@@ -11,7 +11,7 @@
 
 namespace mailing {
 
-enum class OutputKind { Pdf, Png, Printer };
+enum class OutputKind { Pdf, Png, Printer, Calls };
 
 struct MergeOptions {
   std::string templatePath;

@@ -10,7 +10,6 @@
 namespace mailing {
 namespace {
 
-
 enum class Axis { None, Vertical, Horizontal };
 
 // Position arguments move with the piece's slot; everything else stays as written.
@@ -26,6 +25,17 @@ Axis axisOf(const char *parameter) {
 
 }  // namespace
 
+std::vector<int> placedNumbers(const PieceCall &call, const Placement &placement) {
+  std::vector<int> n = call.numbers;
+  const render::FunctionInfo &function = *call.source->function;
+  for (size_t i = 0; i < n.size(); ++i) {
+    const Axis axis = axisOf(function.names[i]);
+    if (axis == Axis::Vertical) n[i] += placement.top;
+    if (axis == Axis::Horizontal) n[i] += placement.left;
+  }
+  return n;
+}
+
 bool drawPage(HDC hdc, const PageJob &job, const std::string &templateFolder, std::string &error) {
   std::map<std::string, std::vector<unsigned char>> pictures;
   for (const PlacedPiece &placed : job.pieces) {
@@ -33,12 +43,7 @@ bool drawPage(HDC hdc, const PageJob &job, const std::string &templateFolder, st
     for (const PieceCall &call : placed.piece.calls) {
       const TemplateCall &source = *call.source;
       const render::FunctionInfo &function = *source.function;
-      std::vector<int> n = call.numbers;
-      for (size_t i = 0; i < n.size(); ++i) {
-        const Axis axis = axisOf(function.names[i]);
-        if (axis == Axis::Vertical) n[i] += placed.placement.top;
-        if (axis == Axis::Horizontal) n[i] += placed.placement.left;
-      }
+      const std::vector<int> n = placedNumbers(call, placed.placement);
       auto s = [&](size_t i) { return call.strings[i].c_str(); };
       const std::string name = function.name;
       auto fail = [&](const std::string &why) {

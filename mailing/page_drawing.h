@@ -23,6 +23,9 @@ struct PageJob {
   std::vector<PlacedPiece> pieces;
 };
 
+// The call's integer arguments with its positions moved to the piece's slot.
+std::vector<int> placedNumbers(const PieceCall &call, const Placement &placement);
+
 // Draws every piece of the page; false with the reason when a call failed.  Pages on
 // different device contexts may be drawn on different threads at once.  The barcode
 // pictures that pieces make are made in memory and drawn from there; picture files that the

@@ -17,7 +17,8 @@
 namespace {
 
 const char kUsage[] =
-    "usage: quorvel merge TEMPLATE LIST (--pdf OUT.pdf | --png PATTERN | --printer NAME)\n"
+    "usage: quorvel merge TEMPLATE LIST (--pdf OUT.pdf | --png PATTERN | --printer NAME |\n"
+    "                     --calls FILE)\n"
     "                     [--report FILE.csv] [--jobs N] [--start N] [--strict]\n"
     "                     [--allow-missing-barcode] [--encoding utf-8|cp932] [--dpi N] [--quiet]\n"
     "\n"
@@ -31,6 +32,8 @@ const char kUsage[] =
     "  --png PATTERN     one PNG file a page, named by PATTERN with one %d for the page\n"
     "                    number, such as page-%04d.png ('-': one page to standard output)\n"
     "  --printer NAME    one print job (\"\" is the default printer)\n"
+    "  --calls FILE      the library calls of every page as text, a \"page N\" line before each\n"
+    "                    page, for a program of its own to replay ('-': standard output)\n"
     "  --report FILE     one CSV line for every row: row,status,barcode_data,page,slot,message\n"
     "  --jobs N          pages drawn at once (default: one per core); the output is the same\n"
     "  --start N         begin on slot N of the first sheet (a partly used label sheet)\n"
@@ -99,6 +102,7 @@ int runMerge(int argc, char **argv) {
       {"pdf", true, output(mailing::OutputKind::Pdf)},
       {"png", true, output(mailing::OutputKind::Png)},
       {"printer", true, output(mailing::OutputKind::Printer)},
+      {"calls", true, output(mailing::OutputKind::Calls)},
       {"report", true, [&](const char *value) -> std::string {
          options.reportPath = value;
          return *value ? "" : "--report needs a file name";
@@ -133,8 +137,8 @@ int runMerge(int argc, char **argv) {
   options.templatePath = operands[0];
   options.listPath = operands[1];
   if (outputs != 1)
-    return usageError("merge", outputs ? "give one of --pdf, --png and --printer"
-                                       : "say where the mailing goes: --pdf, --png or --printer");
+    return usageError("merge", outputs ? "give one of --pdf, --png, --printer and --calls"
+                                       : "say where the mailing goes: --pdf, --png, --printer or --calls");
   const std::string &target = options.target;
   if (options.output == mailing::OutputKind::Pdf) {
     if (target.empty()) return usageError("merge", "--pdf needs a file name");

@@ -371,3 +371,23 @@ TEST(MergeOutput, MissingBarcodeAllowedPrintsTheRowWithoutIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The calls of the sample labels, as a program of its own replays them (the Wine test prints
+// tests/data/sample-labels.calls through the DLL): the file stays what the tool writes.
+TEST(MergeOutput, CallsOfTheSampleLabelsAreTheFileThatTheWineTestPrints) {
+  const merge_testing::Run run = merge("examples/mailing/labels-a4-21.qv '" + sampleList() +
+                                       "' --quiet --calls -");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(run.out == slurp(source("tests/data/sample-labels.calls")))
+      << "regenerate tests/data/sample-labels.calls with quorvel merge ... --calls";
+  size_t pages = 0;
+  for (size_t at = run.out.find("\npage "); at != std::string::npos; at = run.out.find("\npage ", at + 1)) ++pages;
+  EXPECT_EQ(pages, 3u);
+  EXPECT_NE(run.out.find("\nsheet 2100x2970 paper 9\n"), std::string::npos);
+  // The second label of page 1 sits one pitch (700) to the right of the first.
+  EXPECT_NE(run.out.find("\noverlaybmp 324 711 391 1388 \"customer.bmp\"\n"), std::string::npos);
+}
+
+}  // namespace
