@@ -5,15 +5,16 @@
 #   - quorvel merge --jobs 1 against the same pages drawn with Cairo's PDF surface directly
 #     on one thread (mailing_cairo_floor);
 #   - quorvel merge on all cores (up to 8) against --jobs 1;
-#   - against one zint call per barcode composed with reportlab (per row, on fewer rows);
-#   - peak memory of 1,000 rows against 100,000 rows.
+#   - against one zint call per barcode composed with reportlab, on the same rows;
+#   - peak memory of 1,000 rows against 100,000 rows, on one thread and on all cores (and
+#     10,000 rows, to tell a warm-up from growth).
 #
 #   cmake --preset bench && cmake --build --preset bench --target quorvel_cli mailing_cairo_floor
 #   bash bench/mailing-bench.sh [ROWS] [REPORTLAB_ROWS] [MEMORY_ROWS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rows=${1:-10000}
-reportlab_rows=${2:-1000}
+reportlab_rows=${2:-$rows}
 memory_rows=${3:-100000}
 build=${QUORVEL_BENCH_BUILD:-build/bench}
 tool=$build/quorvel
@@ -70,14 +71,18 @@ t_small=$(seconds "$tool" merge "$template" "$work/small.csv" --pdf "$work/out.p
 t_reportlab=$(seconds /usr/bin/python3 bench/mailing_reportlab.py "$work/small.csv" "$work/rl.pdf" "$work")
 
 make_list 1000 "$work/m1k.csv"
+make_list 10000 "$work/m10k.csv"
 make_list "$memory_rows" "$work/mbig.csv"
-m_small=$(peak_kb "$tool" merge "$template" "$work/m1k.csv" --pdf "$work/out.pdf" --quiet --jobs "$cores")
-m_big=$(peak_kb "$tool" merge "$template" "$work/mbig.csv" --pdf "$work/out.pdf" --quiet --jobs "$cores")
+peak() {  # peak LIST JOBS
+  peak_kb "$tool" merge "$template" "$1" --pdf "$work/out.pdf" --quiet --jobs "$2"
+}
+m1_small=$(peak "$work/m1k.csv" 1); m1_mid=$(peak "$work/m10k.csv" 1); m1_big=$(peak "$work/mbig.csv" 1)
+mn_small=$(peak "$work/m1k.csv" "$cores"); mn_mid=$(peak "$work/m10k.csv" "$cores"); mn_big=$(peak "$work/mbig.csv" "$cores")
 
 echo "rows: $rows on $(( (rows + 20) / 21 )) pages; cores used: $cores"
 echo "cairo floor, one thread:        ${t_floor} s"
 echo "quorvel merge --jobs 1:         ${t_one} s   ratio to the floor $(ratio "$t_one" "$t_floor") (goal <= 1.3)"
 echo "quorvel merge --jobs $cores:         ${t_all} s   speed-up over --jobs 1 $(ratio "$t_one" "$t_all") (goal >= $(awk "BEGIN{print 0.5 * $cores}"))"
-echo "zint + reportlab, $reportlab_rows rows:  ${t_reportlab} s against quorvel's ${t_small} s: $(ratio "$t_reportlab" "$t_small") times faster (goal >= 50)"
-echo "peak memory, 1000 rows:         ${m_small} KiB"
-echo "peak memory, $memory_rows rows:      ${m_big} KiB   ratio $(ratio "$m_big" "$m_small") (goal <= 1.10)"
+echo "zint + reportlab, $reportlab_rows rows: ${t_reportlab} s against quorvel's ${t_small} s: $(ratio "$t_reportlab" "$t_small") times faster (goal >= 50)"
+echo "peak memory --jobs 1:  1000 rows ${m1_small} KiB, 10000 rows ${m1_mid} KiB, $memory_rows rows ${m1_big} KiB; ratio $(ratio "$m1_big" "$m1_small") (goal <= 1.10)"
+echo "peak memory --jobs $cores:  1000 rows ${mn_small} KiB, 10000 rows ${mn_mid} KiB, $memory_rows rows ${mn_big} KiB; ratio $(ratio "$mn_big" "$mn_small"), against 10000 rows $(ratio "$mn_big" "$mn_mid")"
