@@ -4,7 +4,9 @@
 # (so that nothing can lean on the build tree or on the first location), and checks the
 # installed copy as a user meets it: the files and their versioned names, the tool and its
 # manual page, and two small C programs built against it, once with CMake's
-# find_package(quorvel CONFIG) and once with pkg-config, then run.
+# find_package(quorvel CONFIG) and once with pkg-config, then run.  For the Windows build
+# (a build folder with quorvel.dll) a program is cross-built with find_package and run
+# under Wine.
 # Prints one line per check and "install: N passed, M failed".
 #   tests/install-check.sh [BUILD_DIR]
 set -u
@@ -25,6 +27,26 @@ check "cmake --install into a fresh prefix" cmake --install "$build" --prefix "$
 mv "$work/first" "$work/prefix"
 prefix=$work/prefix
 lib=$(cd "$prefix" && ls -d lib* | head -1)
+
+if [ -f "$build/quorvel.dll" ]; then
+  # The Windows build: the DLL, both import libraries and the package files, and a program
+  # cross-built with find_package(quorvel CONFIG) that runs under Wine beside the DLL.
+  for file in include/quorvel.h bin/quorvel.dll lib/libquorvel.dll.a lib/quorvel.lib \
+              lib/pkgconfig/quorvel.pc lib/cmake/quorvel/quorvelConfig.cmake; do
+    check "installs $file" test -e "$prefix/$file"
+  done
+  check "a CMake project cross-built against the installed DLL finds quorvel::quorvel" \
+    bash -c 'cmake -S "$1/tests/install" -B "$2" -G Ninja -DCMAKE_PREFIX_PATH="$3" \
+               -DCMAKE_TOOLCHAIN_FILE="$1/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release &&
+             cmake --build "$2"' _ "$source_dir" "$work/cmake-build" "$prefix"
+  check "its barcode program runs under Wine with the installed DLL" \
+    bash -c 'cp "$1/bin/quorvel.dll" "$2/" && cd "$2" &&
+             QUORVEL_WINEPREFIX="$3/wineprefix" "$4/cmake/wine-run" ./barcodes_only.exe .' \
+    _ "$prefix" "$work/cmake-build" "$build" "$source_dir"
+  echo "install: $passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
 
 for file in include/quorvel.h include/quorvel_platform.h "$lib/libquorvel.so.$version" \
             "$lib/libquorvel_platform.so.$version" "$lib/pkgconfig/quorvel.pc" \
