@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "address_split.h"
 #include "document_sinks.h"
 #include "mail_template.h"
 #include "merge_report.h"
@@ -50,6 +51,55 @@ std::string baseName(const std::string &path) {
 struct ListCheck {
   long long rows = 0, placed = 0, skipped = 0;
   long long pages = 0;
+};
+
+// The rows of the address list, with address1 and address2 split from the address column by
+// the postal-code list when there is one.
+class ListRows {
+ public:
+  ListRows(const MergeOptions &options, const AddressSplitter *splitter)
+      : options_(options), splitter_(splitter) {}
+
+  bool open(std::string &error) {
+    list_ = quorvel::lists::AddressList::open(options_.listPath, options_.encoding, error);
+    if (!list_) return false;
+    columns_ = list_->columns();
+    if (!splitter_) return true;
+    postal_ = list_->columnIndex("postal");
+    address_ = list_->columnIndex("address");
+    if (postal_ < 0 || address_ < 0 || list_->columnIndex("address1") >= 0 ||
+        list_->columnIndex("address2") >= 0) {
+      error = "with --postal-list the list has a 'postal' and an 'address' column (and no "
+              "'address1' or 'address2', which are made from them)";
+      return false;
+    }
+    columns_.push_back("address1");
+    columns_.push_back("address2");
+    return true;
+  }
+
+  const std::vector<std::string> &columns() const { return columns_; }
+
+  bool next(quorvel::lists::AddressRow &row) {
+    if (!list_->next(row)) return false;
+    if (!splitter_ || !row.error.empty()) return true;
+    std::string partA, partB, reason;
+    if (!splitter_->split(row.fields[postal_], row.fields[address_], partA, partB, reason))
+      row.error = "cannot be split by the postal-code list: " + reason;
+    row.fields.push_back(partA);
+    row.fields.push_back(partB);
+    return true;
+  }
+
+  bool failed() const { return list_->failed(); }
+  const std::string &error() const { return list_->error(); }
+
+ private:
+  const MergeOptions &options_;
+  const AddressSplitter *splitter_;
+  std::unique_ptr<quorvel::lists::AddressList> list_;
+  std::vector<std::string> columns_;
+  int postal_ = -1, address_ = -1;
 };
 
 class Progress {
@@ -240,13 +290,22 @@ int runMerge(const MergeOptions &options, FILE *err) {
 
   PieceOptions pieceOptions;
   pieceOptions.allowMissingBarcode = options.allowMissingBarcode;
+  std::unique_ptr<AddressSplitter> splitter;
+  if (!options.postalListPath.empty()) {
+    splitter.reset(new AddressSplitter);
+    std::string error;
+    if (!splitter->load(options.postalListPath, quorvel::lists::ListEncoding::automatic, error)) {
+      std::fprintf(err, "quorvel merge: %s; nothing written\n", error.c_str());
+      return kMergeBadInput;
+    }
+  }
 
   // First pass: every row checked, nothing drawn.
   ListCheck check;
   {
     std::string error;
-    std::unique_ptr<quorvel::lists::AddressList> list = quorvel::lists::AddressList::open(options.listPath, options.encoding, error);
-    if (!list) {
+    std::unique_ptr<ListRows> list(new ListRows(options, splitter.get()));
+    if (!list->open(error)) {
       std::fprintf(err, "%s: %s\nquorvel merge: nothing written\n", listName.c_str(), error.c_str());
       return kMergeBadInput;
     }
@@ -326,9 +385,9 @@ int runMerge(const MergeOptions &options, FILE *err) {
   Pipeline pipeline(*sink, folderOf(options.templatePath), threads, progress);
   pipeline.start();
 
-  std::unique_ptr<quorvel::lists::AddressList> list = quorvel::lists::AddressList::open(options.listPath, options.encoding, error);
+  std::unique_ptr<ListRows> list(new ListRows(options, splitter.get()));
   PieceBuilder builder;
-  bool running = list && builder.bind(mailTemplate, list->columns(), options.barcodeData, pieceOptions, error);
+  bool running = list->open(error) && builder.bind(mailTemplate, list->columns(), options.barcodeData, pieceOptions, error);
   quorvel::lists::AddressRow row;
   long long placed = 0, rowsRead = 0;
   const size_t chunkPages = static_cast<size_t>(sink->pagesPerChunk());

@@ -27,6 +27,9 @@ struct MergeOptions {
   bool progress = false;   // show the progress line (the caller knows whether it is a terminal)
   quorvel::lists::ListEncoding encoding = quorvel::lists::ListEncoding::automatic;
   int pngDpi = 300;
+  // Japan Post's postal-code list: a list with one "address" column has it split into
+  // "address1" and "address2" after the town area of the row's postal code.
+  std::string postalListPath;
   std::string creationDate;  // for the PDF; "" for none
   BarcodeDataFunction barcodeData;
 };

@@ -20,7 +20,8 @@ const char kUsage[] =
     "usage: quorvel merge TEMPLATE LIST (--pdf OUT.pdf | --png PATTERN | --printer NAME |\n"
     "                     --calls FILE)\n"
     "                     [--report FILE.csv] [--jobs N] [--start N] [--strict]\n"
-    "                     [--allow-missing-barcode] [--encoding utf-8|cp932] [--dpi N] [--quiet]\n"
+    "                     [--allow-missing-barcode] [--encoding utf-8|cp932] [--postal-list FILE]\n"
+    "                     [--dpi N] [--quiet]\n"
     "\n"
     "Makes one piece (postcard, envelope or label) of every row of LIST, a CSV or TSV file\n"
     "with a header row, by filling the fields of TEMPLATE with the row's columns.  The whole\n"
@@ -42,6 +43,10 @@ const char kUsage[] =
     "                    print a row whose customer barcode cannot be made without it\n"
     "  --encoding E      the list's encoding, utf-8 or cp932 (default: utf-8 when every byte\n"
     "                    of the list is valid UTF-8, else cp932)\n"
+    "  --postal-list FILE\n"
+    "                    Japan Post's postal-code list (KEN_ALL format): a list with one\n"
+    "                    'address' column has it split into address1 (through the town area\n"
+    "                    of the row's postal code) and address2 (the rest)\n"
     "  --dpi N           resolution of PNG pages (default 300)\n"
     "  --quiet           no progress line and no summary\n"
     "\n"
@@ -124,6 +129,10 @@ int runMerge(int argc, char **argv) {
          else if (e == "cp932" || e == "CP932" || e == "shift_jis") options.encoding = quorvel::lists::ListEncoding::cp932;
          else return "--encoding takes utf-8 or cp932";
          return "";
+       }},
+      {"postal-list", true, [&](const char *value) -> std::string {
+         options.postalListPath = value;
+         return *value ? "" : "--postal-list needs a file name";
        }},
       {"dpi", true, [&](const char *value) -> std::string {
          if (parseInteger(value, 50, 2400, 10, options.pngDpi)) return "";

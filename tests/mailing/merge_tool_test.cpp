@@ -391,3 +391,49 @@ TEST(MergeOutput, CallsOfTheSampleLabelsAreTheFileThatTheWineTestPrints) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list that keeps the whole address in one column, split by a postal-code list in Japan
+// Post's format (15 columns) into the address1 and address2 that the shipped templates print.
+TEST(MergeOutput, PostalListSplitsTheAddressColumn) {
+  const std::string postalList = output("ken-all.csv");
+  spit(postalList,
+       "12103,\"263  \",\"2630023\",\"ﾁﾊﾞｹﾝ\",\"ﾁﾊﾞｼｲﾅｹﾞｸ\",\"ﾐﾄﾞﾘﾁｮｳ\",\"千葉県\",\"千葉市稲毛区\",\"緑町\",0,0,1,0,0,0\r\n"
+       "13101,\"100  \",\"1000013\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ｶｽﾐｶﾞｾｷ\",\"東京都\",\"千代田区\",\"霞が関\",0,0,1,0,0,0\r\n"
+       "13101,\"100  \",\"1000000\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ｲｶﾆｹｲｻｲｶﾞﾅｲﾊﾞｱｲ\",\"東京都\",\"千代田区\",\"以下に掲載がない場合\",0,0,0,0,0,0\r\n");
+  const std::string list = output("whole-addresses.csv");
+  spit(list,
+       "name,postal,address\n"
+       "山田 太郎,263-0023,千葉県千葉市稲毛区緑町3丁目30-8 郵便ビル403号\n"
+       "佐藤 花子,100-0013,東京都千代田区霞が関1丁目3番2号 郵便プラザ503室\n"
+       "鈴木 一郎,263-0023,千葉県千葉市稲毛区宮野木町1-2\n"   // another town than the code's
+       "高橋 美咲,100-0000,東京都千代田区丸の内1-1\n"          // a representative code
+       "田中 健太,150-0002,東京都渋谷区渋谷2丁目21-1\n");      // a code the list lacks
+  const std::string pdf = output("split.pdf"), report = output("split.csv");
+  const merge_testing::Run run =
+      merge("examples/mailing/labels-a4-21.qv '" + list + "' --postal-list '" + postalList +
+            "' --quiet --pdf '" + pdf + "' --report '" + report + "'");
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::map<long long, ReportLine> lines = readReport(report);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines.at(2).status, "placed");
+  EXPECT_EQ(lines.at(2).data, "26300233-30-8-403");
+  EXPECT_EQ(lines.at(3).data, "10000131-3-2-503");
+  EXPECT_NE(lines.at(4).message.find("does not hold a town area of postal code 263-0023"), std::string::npos)
+      << lines.at(4).message;
+  EXPECT_NE(lines.at(5).message.find("representative code"), std::string::npos) << lines.at(5).message;
+  EXPECT_NE(lines.at(6).message.find("not in the postal-code list"), std::string::npos) << lines.at(6).message;
+  // Both parts are printed as the template's address1 and address2.
+  const std::string text = shell("pdftotext '" + pdf + "' - 2>/dev/null");
+  EXPECT_NE(text.find("千葉県千葉市稲毛区緑町"), std::string::npos);
+  EXPECT_NE(text.find("3丁目30-8 郵便ビル403号"), std::string::npos);
+
+  // The sample list already has address1 and address2: nothing to split.
+  const merge_testing::Run refused = merge("examples/mailing/labels-a4-21.qv '" + sampleList() +
+                                           "' --postal-list '" + postalList + "' --pdf '" + pdf + "'");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("'address' column"), std::string::npos) << refused.err;
+}
+
+}  // namespace
