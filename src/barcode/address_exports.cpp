@@ -16,7 +16,7 @@ int deliver(quorvel::AddressDataOutcome outcome, const quorvel::AddressData &mad
     data[0] = '\0';
     return quorvel::addressDataResult(outcome, made);
   }
-  const size_t needed = std::strlen(made.text) + 1;
+  const size_t needed = static_cast<size_t>(made.length) + 1;
   if (needed > static_cast<size_t>(dataSize)) {
     data[0] = '\0';
     return -1;

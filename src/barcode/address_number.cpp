@@ -20,23 +20,26 @@ namespace {
 constexpr int kPostalDigits = 7;
 constexpr int kNumberPositions = 13;  // 20 data positions after the 7 postal digits
 
-// A character of part B that the deleting rule leaves, with what it means.
+// A character of part B that the deleting rule leaves, with what it means.  Small enough
+// to travel in registers.
 struct Item {
-  bool end;
+  const char *next;   // the byte after it
   Sign sign;
   unsigned char value;
+  bool end;           // the end of the text, or bytes that are no character
+  bool invalid;       // the latter
   bool afterDeleted;  // deleted characters were skipped to reach it
-  const char *next;   // the byte after it
 };
 
-// The next character at or after `at` that is not deleted.  The text has been checked.
-Item nextItem(TextEncoding encoding, const char *at) {
+// The next character at or after `at` that is not deleted.
+template <TextEncoding encoding>
+inline Item nextItem(const char *at) {
   bool skipped = false;
   for (;;) {
     const TextCharacter c = readTextCharacter(encoding, at);
-    if (c.length <= 0) return {true, Sign::other, 0, skipped, at};
+    if (c.length <= 0) return {at, Sign::other, 0, true, c.length < 0, skipped};
     const CharacterSign s = signOf(c.value);
-    if (s.sign != Sign::deleted) return {false, s.sign, s.value, skipped, at + c.length};
+    if (s.sign != Sign::deleted) return {at + c.length, s.sign, s.value, false, false, skipped};
     skipped = true;
     at += c.length;
   }
@@ -65,6 +68,7 @@ class NumberWriter {
 
   int emitted() const { return emitted_; }
   int lost() const { return lost_; }
+  int length() const { return length_; }
 
  private:
   // A letter takes two positions, a control code and a digit; when only one is left the
@@ -92,12 +96,13 @@ class NumberWriter {
 
 // The value of a kanji number with 十 百 千 (each at most once, largest first, each
 // with an optional multiplier digit 一 ... 九, then an optional unit digit), or -1.
-int kanjiNumberValue(TextEncoding encoding, const char *run, const char *runEnd) {
+template <TextEncoding encoding>
+int kanjiNumberValue(const char *run, const char *runEnd) {
   int total = 0;
   int pending = -1;
   int lastMultiplier = 10000;
   for (const char *p = run; p < runEnd;) {
-    const Item item = nextItem(encoding, p);
+    const Item item = nextItem<encoding>(p);
     p = item.next;
     if (item.value <= 9) {
       if (pending >= 0 || item.value == 0) return -1;
@@ -117,20 +122,21 @@ int kanjiNumberValue(TextEncoding encoding, const char *run, const char *runEnd)
 // numbers stand before it becomes Arabic digits: read as a number when it holds 十 百 千,
 // digit by digit otherwise.  Anywhere else, or when it is no number, it stays kanji.
 // Returns the byte after the run.
-const char *kanjiNumeralRun(TextEncoding encoding, const char *run, const Item &first,
+template <TextEncoding encoding>
+const char *kanjiNumeralRun(const char *run, const Item &first,
                             NumberWriter &out) {
   const char *runEnd = first.next;
   bool multipliers = first.value > 9;
-  Item follower = nextItem(encoding, runEnd);
+  Item follower = nextItem<encoding>(runEnd);
   while (!follower.end && follower.sign == Sign::numeral) {
     multipliers = multipliers || follower.value > 9;
     runEnd = follower.next;
-    follower = nextItem(encoding, runEnd);
+    follower = nextItem<encoding>(runEnd);
   }
   const bool beforeWord =
       !follower.end && (follower.sign == Sign::numberWord ||
                         (follower.sign == Sign::chi && [&] {
-                          const Item wari = nextItem(encoding, follower.next);
+                          const Item wari = nextItem<encoding>(follower.next);
                           return !wari.end && wari.sign == Sign::wari;
                         }()));
   if (!beforeWord) {
@@ -139,13 +145,13 @@ const char *kanjiNumeralRun(TextEncoding encoding, const char *run, const Item &
   }
   if (!multipliers) {
     for (const char *p = run; p < runEnd;) {
-      const Item item = nextItem(encoding, p);
+      const Item item = nextItem<encoding>(p);
       out.keep(static_cast<char>('0' + item.value), false);
       p = item.next;
     }
     return runEnd;
   }
-  const int value = kanjiNumberValue(encoding, run, runEnd);
+  const int value = kanjiNumberValue<encoding>(run, runEnd);
   if (value < 0) {
     out.otherCharacter();
     return runEnd;
@@ -181,20 +187,22 @@ bool postalCodeDigits(TextEncoding encoding, const char *postalCode, char (&digi
   return count == kPostalDigits;
 }
 
-AddressDataOutcome addressDataFromPartB(TextEncoding encoding, const char *postalCode,
-                                        const char *partB, AddressData &data) {
-  char postal[8];
-  if (!postalCodeDigits(encoding, postalCode, postal)) return AddressDataOutcome::invalidPostalCode;
-  if (!partB || !isValidText(encoding, partB)) return AddressDataOutcome::invalidText;
+namespace {
 
-  char text[sizeof data.text];
-  std::memcpy(text, postal, kPostalDigits);
-  NumberWriter out(text + kPostalDigits);
+// The rules over part B, in one pass, for text of one encoding.
+template <TextEncoding encoding>
+AddressDataOutcome extract(const char (&postal)[8], const char *partB, AddressData &data) {
+
+  std::memcpy(data.text, postal, kPostalDigits);
+  NumberWriter out(data.text + kPostalDigits);
   bool nonBlank = false;
   Sign previous = Sign::blank;
   bool previousLetter = false;
   for (const char *p = partB;;) {
-    const Item item = nextItem(encoding, p);
+    // One pass reads the whole text, checking it on the way: looking ahead only ever stops
+    // early at bytes that are no character, which this loop then reaches.
+    const Item item = nextItem<encoding>(p);
+    if (item.invalid) return AddressDataOutcome::invalidText;
     nonBlank = nonBlank || item.afterDeleted;
     if (item.end) break;
     const char *after = item.next;
@@ -210,7 +218,7 @@ AddressDataOutcome addressDataFromPartB(TextEncoding encoding, const char *posta
         }
         letter = true;
         if (!previousLetter) {
-          const Item following = nextItem(encoding, after);
+          const Item following = nextItem<encoding>(after);
           if (following.end || following.sign != Sign::letter) {
             out.keep(static_cast<char>(item.value), true);
             break;
@@ -228,7 +236,7 @@ AddressDataOutcome addressDataFromPartB(TextEncoding encoding, const char *posta
           out.otherCharacter();
         break;
       case Sign::numeral:
-        after = kanjiNumeralRun(encoding, p, item, out);
+        after = kanjiNumeralRun<encoding>(p, item, out);
         break;
       default:
         out.otherCharacter();
@@ -241,9 +249,20 @@ AddressDataOutcome addressDataFromPartB(TextEncoding encoding, const char *posta
   }
   out.finish();
   if (nonBlank && out.emitted() == 0) return AddressDataOutcome::nothingExtracted;
-  std::memcpy(data.text, text, sizeof text);
+  data.length = kPostalDigits + out.length();
   data.lostCharacters = out.lost();
   return AddressDataOutcome::made;
+}
+
+}  // namespace
+
+AddressDataOutcome addressDataFromPartB(TextEncoding encoding, const char *postalCode,
+                                        const char *partB, AddressData &data) {
+  char postal[8];
+  if (!postalCodeDigits(encoding, postalCode, postal)) return AddressDataOutcome::invalidPostalCode;
+  if (!partB) return AddressDataOutcome::invalidText;
+  return encoding == TextEncoding::utf8 ? extract<TextEncoding::utf8>(postal, partB, data)
+                                        : extract<TextEncoding::cp932>(postal, partB, data);
 }
 
 int addressDataResult(AddressDataOutcome outcome, const AddressData &data) {

@@ -21,6 +21,7 @@ enum class AddressDataOutcome {
 // digit), and how many characters of the address number did not fit.
 struct AddressData {
   char text[21];
+  int length;  // of text
   int lostCharacters;
 };
 
@@ -30,6 +31,7 @@ bool postalCodeDigits(TextEncoding encoding, const char *postalCode, char (&digi
 
 // Postal code and part B into the data.  A part B that is empty or only blanks gives the
 // postal digits alone (as for a large-business code).  `partB` need not be checked first.
+// `data` is written as the text is read, also when the outcome is a failure.
 AddressDataOutcome addressDataFromPartB(TextEncoding encoding, const char *postalCode,
                                         const char *partB, AddressData &data);
 

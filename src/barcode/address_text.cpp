@@ -6,34 +6,6 @@ namespace {
 
 constexpr TextCharacter kNotACharacter = {0, -1};
 
-TextCharacter readUtf8(const unsigned char *s) {
-  const unsigned char b = s[0];
-  if (b < 0x80) return {b, b == 0 ? 0 : 1};
-  int length;
-  char32_t value;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2, value = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3, value = b & 0x0F;
-    if (b == 0xE0) low = 0xA0;   // no overlong forms
-    if (b == 0xED) high = 0x9F;  // no surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4, value = b & 0x07;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return kNotACharacter;
-  }
-  for (int k = 1; k < length; ++k) {
-    // A zero byte fails the range test, so the read never passes the terminator.
-    const unsigned char c = s[k];
-    if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return kNotACharacter;
-    value = (value << 6) | (c & 0x3F);
-  }
-  return {value, length};
-}
-
 // Two-byte codes that code page 932 assigns, as ranges of whole codes (trail byte 0x7F is
 // never a trail byte and is refused before this table is asked).
 struct CodeRange {
@@ -86,7 +58,6 @@ bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0
 
 TextCharacter readCp932(const unsigned char *s) {
   const unsigned char b = s[0];
-  if (b < 0x80) return {b, b == 0 ? 0 : 1};
   if (b >= 0xA1 && b <= 0xDF) return {char32_t{0xFF61} + (b - 0xA1u), 1};  // half-width katakana
   if (!isLeadByte(b)) return kNotACharacter;
   const unsigned char t = s[1];  // a zero byte here is a cut character
@@ -110,9 +81,8 @@ TextCharacter readCp932(const unsigned char *s) {
 
 }  // namespace
 
-TextCharacter readTextCharacter(TextEncoding encoding, const char *at) {
-  const unsigned char *s = reinterpret_cast<const unsigned char *>(at);
-  return encoding == TextEncoding::utf8 ? readUtf8(s) : readCp932(s);
+TextCharacter readCp932Sequence(const char *at) {
+  return readCp932(reinterpret_cast<const unsigned char *>(at));
 }
 
 bool isValidText(TextEncoding encoding, const char *text) {
