@@ -112,32 +112,31 @@ void BM_Yubar00(benchmark::State &state) {
 }
 BENCHMARK(BM_Yubar00);
 
-void BM_AddressDataPartB(benchmark::State &state) {
+// One form of the conversion on its own, checked against the data it must give.
+template <typename Convert>
+void convertEach(benchmark::State &state, Convert convert) {
   char data[QUORVEL_ADDRESS_DATA_SIZE];
   for (auto _ : state) {
-    benchmark::DoNotOptimize(yubardata01u(kPostal, kPartB, data, sizeof data));
+    benchmark::DoNotOptimize(convert(data));
     benchmark::ClobberMemory();
   }
+  if (std::strcmp(data, kData) != 0) state.SkipWithError("unexpected data");
+}
+
+void BM_AddressDataPartB(benchmark::State &state) {
+  convertEach(state, [](char *data) { return yubardata01u(kPostal, kPartB, data, QUORVEL_ADDRESS_DATA_SIZE); });
 }
 BENCHMARK(BM_AddressDataPartB);
 
 void BM_AddressDataPartBCodePage932(benchmark::State &state) {
-  char data[QUORVEL_ADDRESS_DATA_SIZE];
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(yubardata01(kPostal, kPartBAnsi, data, sizeof data));
-    benchmark::ClobberMemory();
-  }
-  if (std::strcmp(data, kData) != 0) state.SkipWithError("unexpected data");
+  convertEach(state, [](char *data) { return yubardata01(kPostal, kPartBAnsi, data, QUORVEL_ADDRESS_DATA_SIZE); });
 }
 BENCHMARK(BM_AddressDataPartBCodePage932);
 
 void BM_AddressDataFullAddress(benchmark::State &state) {
-  char data[QUORVEL_ADDRESS_DATA_SIZE];
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(yubardata02u(kPostal, kFullAddress, kTown, data, sizeof data));
-    benchmark::ClobberMemory();
-  }
-  if (std::strcmp(data, kData) != 0) state.SkipWithError("unexpected data");
+  convertEach(state, [](char *data) {
+    return yubardata02u(kPostal, kFullAddress, kTown, data, QUORVEL_ADDRESS_DATA_SIZE);
+  });
 }
 BENCHMARK(BM_AddressDataFullAddress);
 
