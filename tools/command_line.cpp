@@ -62,15 +62,15 @@ int parseCommandLine(const char *command, const char *usage, int argc, char **ar
         return usageError(command, std::string("unknown option '-") + static_cast<char>(optopt) + "'");
       const std::string given = optionText(argv[optind - 1]);
       std::string candidates;
-      for (const OptionSpec &spec : options)
-        if (given.size() > 2 && std::string("--") .append(spec.name).rfind(given, 0) == 0)
-          candidates += (candidates.empty() ? "--" : ", --") + std::string(spec.name);
+      for (const OptionSpec &entry : options)
+        if (given.size() > 2 && std::string("--").append(entry.name).rfind(given, 0) == 0)
+          candidates += (candidates.empty() ? "--" : ", --") + std::string(entry.name);
       if (candidates.find(',') != std::string::npos)
         return usageError(command, "ambiguous option '" + given + "' (" + candidates + ")");
       return usageError(command, "unknown option '" + given + "'");
     }
-    const OptionSpec &spec = options[static_cast<size_t>(found - kFirstOptionValue)];
-    const std::string problem = spec.apply(spec.takesValue ? optarg : nullptr);
+    const OptionSpec &entry = options[static_cast<size_t>(found - kFirstOptionValue)];
+    const std::string problem = entry.apply(entry.takesValue ? optarg : nullptr);
     if (!problem.empty()) return usageError(command, problem);
   }
   for (int i = optind; i < argc; ++i) operands.push_back(argv[i]);
