@@ -25,6 +25,7 @@
 #include "bmp_format.h"
 #include "device_context.h"
 #include "drawing_common.h"
+#include "picture_identity.h"
 #include "trace.h"
 
 namespace qpl {
@@ -211,6 +212,8 @@ bool drawScaledByCairo(cairo_t *cr, const Picture &picture, const Placement &p,
     for (long long c = cx0; c < cx1; ++c) dst[c - cx0] = picture.pixel(row, c);
   }
   cairo_surface_mark_dirty(part);
+  // A document holds each distinct picture once, however often it is placed.
+  markPictureByContent(part);
 
   const double scaleX = double(p.sw) / p.dw, scaleY = double(p.sh) / p.dh;
   const double rowShift = double(p.srcTop + p.sh - cy1);
