@@ -21,7 +21,7 @@ namespace {
 
 const char kUsage[] =
     "usage: quorvel render SCRIPT --png OUT.png [--dpi X|XxY] [--page WIDTHxHEIGHT]\n"
-    "                     [--trace FILE] [--codepage N] [--files DIR]\n"
+    "                     [--png-level fast|small] [--trace FILE] [--codepage N] [--files DIR]\n"
     "       quorvel render SCRIPT --printer NAME [--paper N] [--orientation N] [--duplex N]\n"
     "                     [--dialog] [--doc NAME] [--trace FILE] [--codepage N] [--files DIR]\n"
     "\n"
@@ -32,6 +32,9 @@ const char kUsage[] =
     "                    output; yubar00's code strings then go to standard error)\n"
     "  --dpi X|XxY       resolution of that page in dots per inch (default 600)\n"
     "  --page WxH        its size in tenths of a millimetre (default 2100x2970, A4)\n"
+    "  --png-level L     fast: write the PNG a little quicker, up to a third larger;\n"
+    "                    small: the smallest file, several times slower (default: quick\n"
+    "                    and compact); the pixels are the same at every level\n"
     "  --printer NAME    print the page instead (\"\" is the default printer)\n"
     "  --paper N, --orientation N, --duplex N\n"
     "                    device-mode codes for the printer (default 0: the driver's)\n"
@@ -67,7 +70,8 @@ struct Options {
   bool dialog = false;
   std::string doc;
   bool docGiven = false;
-  bool pageGiven = false;  // --dpi or --page
+  bool pageGiven = false;  // --dpi, --page or --png-level
+  int pngLevel = QPL_PNG_DEFAULT;
 };
 
 std::string displayName(const Options &options) {
@@ -253,7 +257,7 @@ int renderToPng(const Options &options, const render::ParseResult &script, const
   ScriptRunner runner(page, base, displayName(options), out.toStandardOutput() ? stderr : stdout);
   bool ok = runner.run(script);
   errno = 0;
-  const bool saved = out.ready() && SavePagePNG(page, out.path());
+  const bool saved = out.ready() && SavePagePNGLevel(page, out.path(), options.pngLevel);
   const int savedErrno = out.ready() ? errno : out.errorNumber();
   if (!saved || !out.deliver()) {
     std::fprintf(stderr, "quorvel render: cannot write %s%s\n",
@@ -341,6 +345,15 @@ int runRender(int argc, char **argv) {
          if (parsePair(value, false, options.pageWidth, options.pageHeight)) return "";
          return "--page needs WIDTHxHEIGHT in tenths of a millimetre";
        }},
+      {"png-level", true, [&](const char *value) -> std::string {
+         options.pageGiven = true;
+         const std::string level = value;
+         if (level == "fast") options.pngLevel = QPL_PNG_FAST;
+         else if (level == "small") options.pngLevel = QPL_PNG_SMALL;
+         else if (level == "default") options.pngLevel = QPL_PNG_DEFAULT;
+         else return "--png-level needs fast, small or default";
+         return "";
+       }},
       {"trace", true, [&](const char *value) -> std::string {
          options.trace = value;
          return "";
@@ -389,7 +402,7 @@ int runRender(int argc, char **argv) {
                             options.orientation || options.duplex))
     return usageError("--paper, --orientation, --duplex, --dialog and --doc are for --printer");
   if (options.printing && options.pageGiven)
-    return usageError("--dpi and --page are for --png; the printer has its own");
+    return usageError("--dpi, --page and --png-level are for --png; the printer has its own");
 
   std::string text;
   if (options.script == "-") {

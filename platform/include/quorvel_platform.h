@@ -428,8 +428,15 @@ QPL_API SIZE_T GlobalSize(HGLOBAL block);
 
 /* A white page in memory of the given size and resolution; null when it cannot be made. */
 QPL_API HDC CreatePageDC(int widthPixels, int heightPixels, int dpiX, int dpiY);
-/* Writes the page as PNG; non-zero on success. */
+/* Writes the page as an 8-bit RGB PNG; non-zero on success.  On failure errno says why and
+ * no partly written file is left at path (unless path names something else than a regular
+ * file, such as a device).  The level trades time for size; the decoded pixels are the same
+ * at every level. */
+#define QPL_PNG_DEFAULT 0 /* quick and compact: what SavePagePNG uses */
+#define QPL_PNG_FAST 1    /* quicker still, larger files */
+#define QPL_PNG_SMALL 2   /* the smallest files, several times slower */
 QPL_API BOOL SavePagePNG(HDC hdc, const char *path);
+QPL_API BOOL SavePagePNGLevel(HDC hdc, const char *path, int level);
 /* The page's pixels as 0x00RRGGBB, row by row from the top, stride in bytes; null for other DCs. */
 QPL_API const uint32_t *GetPagePixels(HDC hdc, int *width, int *height, int *strideBytes);
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Device contexts: pages in memory, their capabilities, modes and current position.
-// The page calls of the extension (CreatePageDC, SavePagePNG, GetPagePixels) belong to
-// the caller's side and stay out of the call trace; every GDI call is traced.
+// The page calls of the extension (CreatePageDC, GetPagePixels, and SavePagePNG in
+// page_png.cpp) belong to the caller's side and stay out of the call trace; every GDI call
+// is traced.
 #include "device_context.h"
 
 #include "object_table.h"
@@ -47,15 +48,6 @@ extern "C" QPL_API HDC CreatePageDC(int widthPixels, int heightPixels, int dpiX,
   record->surface = surface;
   record->cr = cr;
   return registerDeviceContext(record);
-}
-
-extern "C" QPL_API BOOL SavePagePNG(HDC hdc, const char *path) {
-  DeviceContext *dc = dcOf(hdc);
-  if (!dc || !path || !dc->surface ||
-      cairo_surface_get_type(dc->surface) != CAIRO_SURFACE_TYPE_IMAGE)
-    return FALSE;
-  cairo_surface_flush(dc->surface);
-  return cairo_surface_write_to_png(dc->surface, path) == CAIRO_STATUS_SUCCESS;
 }
 
 extern "C" QPL_API const uint32_t *GetPagePixels(HDC hdc, int *width, int *height,
