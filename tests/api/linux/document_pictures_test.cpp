@@ -98,7 +98,7 @@ void expectEachPictureOnceAndEveryPageAsDrawn(const std::string &pdf) {
     EXPECT_NE(text.find("Page " + p + " of the pictures"), std::string::npos)
         << "the text of page " << page << " is selectable: " << text;
     // The EAN-13 symbol's part of the page (25 to 55 mm down, 5 to 75 mm across) at 150 dpi.
-    const std::string png = testing_support::outputPath("pictures-page");
+    const std::string png = pdf.substr(0, pdf.size() - 4) + "-page";
     run("pdftoppm -r 150 -png -f " + p + " -l " + p + " -x 30 -y 148 -W 413 -H 177 -singlefile '" +
         pdf + "' '" + png + "'");
     const std::string read =

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,15 @@ std::vector<uint32_t> pagePixels(HDC page) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) pixels.push_back(p[static_cast<size_t>(y) * (stride / 4) + x] & 0xFFFFFF);
   return pixels;
+}
+
+// A file of this test's own: ctest runs the tests of this program in parallel processes.
+std::string testOutput(const std::string &suffix) {
+  const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name() + suffix;
+  for (char &c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
+  return outputPath(name);
 }
 
 // A picture of `colours` distinct colours, one per column, stretched over the whole page
@@ -129,7 +139,7 @@ TEST_P(SavedPage, DecodesToThePagesPixelsAtEveryLevel) {
   c.draw(page);
   const std::vector<uint32_t> expected = pagePixels(page);
   for (int level : {QPL_PNG_DEFAULT, QPL_PNG_FAST, QPL_PNG_SMALL}) {
-    const std::string path = outputPath("saved-page-" + std::to_string(level) + ".png");
+    const std::string path = testOutput("-" + std::to_string(level) + ".png");
     ASSERT_TRUE(SavePagePNGLevel(page, path.c_str(), level)) << "level " << level;
     const Decoded d = decode(path);
     ASSERT_TRUE(d.ok) << "level " << level;
@@ -140,7 +150,7 @@ TEST_P(SavedPage, DecodesToThePagesPixelsAtEveryLevel) {
     EXPECT_EQ(d.bitDepth, c.bitDepth) << "level " << level;
   }
   // SavePagePNG is the default level.
-  const std::string path = outputPath("saved-page.png");
+  const std::string path = testOutput(".png");
   ASSERT_TRUE(SavePagePNG(page, path.c_str()));
   EXPECT_TRUE(decode(path).pixels == expected);
   DeleteDC(page);
@@ -157,12 +167,12 @@ TEST(SavedPageFailures, LeaveNoFileAndSayWhy) {
   EXPECT_EQ(errno, ENOENT);
   EXPECT_FALSE(fileExists(missingFolder));
 
-  const std::string unknownLevel = outputPath("unknown-level.png");
+  const std::string unknownLevel = testOutput("-unknown-level.png");
   EXPECT_FALSE(SavePagePNGLevel(page, unknownLevel.c_str(), 7));
   EXPECT_FALSE(fileExists(unknownLevel));
 
   EXPECT_FALSE(SavePagePNG(page, nullptr));
-  EXPECT_FALSE(SavePagePNG(nullptr, outputPath("no-page.png").c_str()));
+  EXPECT_FALSE(SavePagePNG(nullptr, testOutput("-no-page.png").c_str()));
   DeleteDC(page);
 }
 

@@ -610,8 +610,10 @@ TEST_F(Page, SavedPngHoldsThePagePixels) {
   };
   EXPECT_EQ(be32(16), 80u);
   EXPECT_EQ(be32(20), 60u);
-  EXPECT_EQ(png[24], 8) << "8 bits per sample";
-  EXPECT_EQ(png[25], 2) << "colour without alpha";
+  // A page of few colours is stored through a palette (here white, red and blue: 2 bits a
+  // pixel), any other as 8-bit RGB; never with alpha.
+  EXPECT_EQ(png[25], 3) << "colours through a palette";
+  EXPECT_EQ(png[24], 2) << "bits per palette index";
   EXPECT_FALSE(SavePagePNG(hdc, "/nonexistent-folder/page.png"));
 }
 
