@@ -15,21 +15,13 @@
 #include "quorvel.h"
 #include "quorvel_platform.h"
 #include "test_files.h"
+#include "linux/tool_run.h"
 
 namespace {
 
 using printjob_testing::PrintJobTest;
 
-std::string run(const std::string &command) {
-  std::string out;
-  if (FILE *pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
+std::string run(const std::string &command) { return testing_support::commandOutput(command); }
 
 struct ImageUse {
   int page;

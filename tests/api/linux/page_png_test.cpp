@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cctype>
 #include <cerrno>
@@ -20,6 +19,7 @@
 #include "quorvel.h"
 #include "quorvel_platform.h"
 #include "test_files.h"
+#include "linux/tool_run.h"
 
 namespace {
 
@@ -190,13 +190,7 @@ TEST(SavedPageFailures, AFullDeviceFailsAndStaysADevice) {
   DeleteDC(page);
 }
 
-int runTool(const std::string &arguments) {
-  const char *dir = std::getenv("QUORVEL_BUILD_DIR");
-  const std::string command =
-      std::string(dir ? dir : ".") + "/quorvel render " + arguments + " 2>/dev/null";
-  const int raw = std::system(command.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+int render(const std::string &arguments) { return testing_support::runTool("render " + arguments).status; }
 
 TEST(RenderPngLevel, EveryLevelGivesTheSamePixels) {
   const std::string script = outputPath("png-level.qv");
@@ -207,7 +201,7 @@ TEST(RenderPngLevel, EveryLevelGivesTheSamePixels) {
   std::vector<uint32_t> first;
   for (const char *level : {"default", "fast", "small"}) {
     const std::string png = outputPath(std::string("png-level-") + level + ".png");
-    ASSERT_EQ(runTool("'" + script + "' --page 1000x800 --dpi 150 --png-level " + level +
+    ASSERT_EQ(render("'" + script + "' --page 1000x800 --dpi 150 --png-level " + level +
                       " --png '" + png + "'"),
               0)
         << level;
@@ -216,7 +210,7 @@ TEST(RenderPngLevel, EveryLevelGivesTheSamePixels) {
     if (first.empty()) first = d.pixels;
     EXPECT_TRUE(d.pixels == first) << level;
   }
-  EXPECT_EQ(runTool("'" + script + "' --png-level tiny --png '" + outputPath("x.png") + "'"), 2);
+  EXPECT_EQ(render("'" + script + "' --png-level tiny --png '" + outputPath("x.png") + "'"), 2);
   EXPECT_FALSE(fileExists(outputPath("x.png")));
 }
 

@@ -24,6 +24,17 @@ std::string shellQuote(const std::string &text) {
   return quoted + "'";
 }
 
+std::string commandOutput(const std::string &command) {
+  std::string out;
+  std::FILE *pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
 ToolRun runTool(const std::string &arguments, const std::string &environment) {
   // One file per process and run: ctest runs the tests of a program side by side.
   static std::atomic<int> runs{0};

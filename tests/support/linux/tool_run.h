@@ -18,6 +18,10 @@ ToolRun runTool(const std::string &arguments, const std::string &environment = "
 
 std::string shellQuote(const std::string &text);
 
+// The standard output of a shell command (another program used as an independent check,
+// such as pdfimages or zbarimg); empty when it cannot be started.
+std::string commandOutput(const std::string &command);
+
 // The build folder that holds the tool (QUORVEL_BUILD_DIR, else the working folder).
 std::string buildDir();
 
