@@ -83,7 +83,56 @@ std::string pdfString(const std::string &text) {
   return out + ")";
 }
 
+// An image object's identity for sharing: its dictionary with the number of its length
+// object left out, and its stream's bytes.  Only images whose one reference is their
+// length qualify, so that two images with the same key are the same picture.
+bool pictureKeyOf(const std::string &d, size_t from, size_t to, std::string &key) {
+  const size_t stream = d.find(">>\nstream\n", from);
+  if (stream == std::string::npos || stream >= to) return false;
+  const std::string dict = d.substr(from, stream - from);
+  if (dict.find("/Subtype /Image") == std::string::npos) return false;
+  const size_t obj = dict.find(" obj");
+  if (obj == std::string::npos) return false;
+  key.clear();
+  int references = 0;
+  for (size_t i = obj + 4; i < dict.size();) {
+    size_t end = 0;
+    if (isDigit(dict[i]) && referenceAt(dict, i, end) >= 0) {
+      key += "R";
+      ++references;
+      i = end;
+    } else {
+      key += dict[i++];
+    }
+  }
+  if (references != 1 || dict.find("/Length") == std::string::npos ||
+      referenceAfter(dict, "/Length") < 0)
+    return false;
+  const size_t end = d.rfind("endstream", to);
+  if (end == std::string::npos || end < stream) return false;
+  key.append(d, stream, end - stream);
+  return true;
+}
+
 }  // namespace
+
+bool PdfJoiner::pictureKey(const std::string &d, size_t from, size_t to, std::string &key) const {
+  return pictureKeyOf(d, from, to, key);
+}
+
+void PdfJoiner::rememberPicture(std::string key, long number) {
+  // A bounded memory of recent pictures: a picture placed again and again (a logo on every
+  // label, a barcode twice on a piece) is found there; the stream of distinct barcodes goes
+  // through it without making it grow.
+  pictureBytes_ += key.size();
+  pictureOrder_.push_back(key);
+  pictures_[std::move(key)] = number;
+  while (pictureBytes_ > kPictureMemory && !pictureOrder_.empty()) {
+    pictureBytes_ -= pictureOrder_.front().size();
+    pictures_.erase(pictureOrder_.front());
+    pictureOrder_.pop_front();
+  }
+}
 
 PdfJoiner::PdfJoiner(Writer writer, std::string title, std::string creationDate)
     : writer_(std::move(writer)), title_(std::move(title)), creationDate_(std::move(creationDate)) {
@@ -163,11 +212,37 @@ bool PdfJoiner::append(const std::string &d, std::string &error) {
   // New numbers: the page tree becomes the joined one; catalog and information go.
   std::map<long, long> map;
   map[pagesRoot] = kPagesObject;
+  // Pictures already in the joined document are not written again: their references go to
+  // the earlier copy.
+  std::map<long, std::string> newPictures;  // this chunk's first copies, by old number
+  for (const auto &object : objects) {
+    const auto span = spans[object.second];
+    std::string key;
+    if (!pictureKey(d, span.first, span.second, key)) continue;
+    auto known = pictures_.find(key);
+    if (known != pictures_.end()) {
+      map[object.second] = known->second;
+      continue;
+    }
+    bool sameInChunk = false;
+    for (const auto &earlier : newPictures) {
+      if (earlier.second == key) {
+        map[object.second] = -earlier.first;  // settled below, once the first has its number
+        sameInChunk = true;
+        break;
+      }
+    }
+    if (!sameInChunk) newPictures[object.second] = key;
+  }
   long nextNumber = static_cast<long>(offsets_.size());
   for (const auto &object : objects) {
     if (object.second == root || object.second == info || object.second == pagesRoot) continue;
+    if (map.count(object.second)) continue;
     map[object.second] = nextNumber++;
   }
+  for (auto &entry : map)
+    if (entry.second < 0) entry.second = map[-entry.second];
+  for (auto &picture : newPictures) rememberPicture(std::move(picture.second), map[picture.first]);
   offsets_.resize(static_cast<size_t>(nextNumber), 0);
   for (long page : pages) {
     auto found = map.find(page);
@@ -176,9 +251,13 @@ bool PdfJoiner::append(const std::string &d, std::string &error) {
   }
 
   std::string rewritten;
+  std::vector<bool> written(offsets_.size(), false);
   for (const auto &object : objects) {
     auto found = map.find(object.second);
     if (object.second == root || object.second == info || object.second == pagesRoot) continue;
+    // A picture that maps to an object written before is a copy: left out.
+    if (offsets_[static_cast<size_t>(found->second)] != 0 || written[static_cast<size_t>(found->second)]) continue;
+    written[static_cast<size_t>(found->second)] = true;
     const auto span = spans[object.second];
     // The object's header "N 0 obj", its dictionary (renumbered) and any stream as it is.
     const size_t body = d.find("obj", span.first);

@@ -6,13 +6,17 @@
 //
 // It takes the documents that the layer's PDF writer makes (Cairo's): a classic cross-
 // reference table, one trailer, a catalog with one flat page tree.  Their objects are
-// renumbered, their streams copied as they are.
+// renumbered, their streams copied as they are.  A picture that comes again (the same image
+// dictionary and bytes) is written once and shared; the pictures remembered for that are
+// bounded in size.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace mailing {
@@ -37,6 +41,10 @@ class PdfJoiner {
   bool put(const std::string &text);
   bool put(const char *data, size_t length);
   bool startObject(long number);
+  bool pictureKey(const std::string &document, size_t from, size_t to, std::string &key) const;
+  void rememberPicture(std::string key, long number);
+
+  static constexpr size_t kPictureMemory = 2 << 20;
 
   Writer writer_;
   std::string title_, creationDate_;
@@ -44,6 +52,9 @@ class PdfJoiner {
   bool failed_ = false;
   std::vector<uint64_t> offsets_;  // by object number; 0 for the reserved ones
   std::vector<long> pageObjects_;
+  std::unordered_map<std::string, long> pictures_;  // image key -> its object
+  std::deque<std::string> pictureOrder_;
+  size_t pictureBytes_ = 0;
 };
 
 }  // namespace mailing

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "merge_run_support.h"
+#include "quorvel.h"
 
 namespace {
 
@@ -41,6 +42,33 @@ std::string pdfInfo(const std::string &pdf, const std::string &key) {
       return line.substr(at);
     }
   return "";
+}
+
+// The image objects of a PDF that pdfimages lists (its object column), each once.
+std::set<std::string> imageObjects(const std::string &pdf) {
+  std::istringstream images(shell("pdfimages -list '" + pdf + "' 2>/dev/null"));
+  std::set<std::string> objects;
+  std::string line;
+  std::getline(images, line);
+  std::getline(images, line);
+  while (std::getline(images, line)) {
+    std::istringstream columns(line);
+    std::string column;
+    for (int i = 0; i < 11 && columns >> column; ++i) {
+    }
+    if (!column.empty()) objects.insert(column);
+  }
+  return objects;
+}
+
+// Placements of images in a PDF, one line of pdfimages each.
+size_t imagePlacements(const std::string &pdf) {
+  std::istringstream images(shell("pdfimages -list '" + pdf + "' 2>/dev/null"));
+  std::string line;
+  size_t count = 0;
+  for (int i = 0; std::getline(images, line); ++i)
+    if (i >= 2 && !line.empty()) ++count;
+  return count;
 }
 
 std::string withoutSpaces(std::string s) {
@@ -143,14 +171,8 @@ TEST_F(SampleMailing, PagesSizesNamesAndPicturesInThePdf) {
       for (std::string part; parts >> part;)
         EXPECT_NE(text.find(withoutSpaces(part)), std::string::npos) << c.name << " row " << row;
     }
-    // Every placed barcode picture is embedded once: one image for each.
-    std::istringstream images(shell("pdfimages -list '" + m.pdf + "' 2>/dev/null"));
-    long long imageCount = 0;
-    std::getline(images, line);
-    std::getline(images, line);
-    while (std::getline(images, line))
-      if (!line.empty()) ++imageCount;
-    EXPECT_EQ(imageCount, placed * c.picturesPerPiece) << c.name;
+    // Every placed barcode picture is embedded once: one image object for each.
+    EXPECT_EQ(imageObjects(m.pdf).size(), size_t(placed * c.picturesPerPiece)) << c.name;
   }
 }
 
@@ -434,6 +456,36 @@ TEST(MergeOutput, PostalListSplitsTheAddressColumn) {
                                            "' --postal-list '" + postalList + "' --pdf '" + pdf + "'");
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("'address' column"), std::string::npos) << refused.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A picture placed again and again is embedded once: a picture file on every label and the
+// customer barcode twice on each, across chunks of pages drawn on different threads.
+TEST(MergeOutput, PicturePlacedAgainIsEmbeddedOnce) {
+  const std::string folder = output("repeat");
+  mkdir(folder.c_str(), 0755);
+  ASSERT_EQ(barcode01("490123456789", 1, 60, 5, (folder + "/logo.bmp").c_str()), 4);
+  std::string text = slurp(source("examples/mailing/labels-a4-21.qv"));
+  text += "overlaybmp 20 500 100 680 \"logo.bmp\"\n"
+          "yubar01 \"{customer_barcode}\" \"again.bmp\"\n"
+          "overlaybmp 250 11 317 688 \"again.bmp\"\n";
+  spit(folder + "/repeat.qv", text);
+  // Forty copies of the sample list: 1,960 labels on 94 pages, six chunks.
+  std::string list = slurp(sampleList());
+  const std::string body = list.substr(list.find('\n') + 1);
+  for (int i = 1; i < 40; ++i) list += body;
+  spit(folder + "/list.csv", list);
+  const std::string pdf = folder + "/repeat.pdf";
+  const merge_testing::Run run = merge("'" + folder + "/repeat.qv' '" + folder +
+                                       "/list.csv' --quiet --jobs 4 --pdf '" + pdf + "'");
+  ASSERT_EQ(run.status, 1) << run.err;
+  const size_t placed = 49 * 40;
+  EXPECT_EQ(imagePlacements(pdf), placed * 3);
+  // The 49 distinct customer barcodes of the sample list and the picture file.
+  EXPECT_EQ(imageObjects(pdf).size(), 50u);
 }
 
 }  // namespace
