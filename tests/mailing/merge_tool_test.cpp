@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -486,6 +487,35 @@ TEST(MergeOutput, PicturePlacedAgainIsEmbeddedOnce) {
   EXPECT_EQ(imagePlacements(pdf), placed * 3);
   // The 49 distinct customer barcodes of the sample list and the picture file.
   EXPECT_EQ(imageObjects(pdf).size(), 50u);
+}
+
+}  // namespace
+
+namespace {
+
+// The progress line: on a terminal (script(1) gives the tool one) rows, pages, rate and time
+// left, rewritten in place; none with --quiet, none when standard error is a file.
+TEST(MergeOutput, ProgressLineOnlyOnATerminal) {
+  if (shell("command -v script").empty()) GTEST_SKIP() << "no script(1) to give the tool a terminal";
+  const char *dir = std::getenv("QUORVEL_BUILD_DIR");
+  char here[4096];
+  const std::string tool = std::string(dir ? dir : (getcwd(here, sizeof here) ? here : ".")) + "/quorvel";
+  const std::string pdf = output("progress.pdf");
+  auto onTerminal = [&](const std::string &extra) {
+    const std::string typescript = output("progress-typescript.txt");
+    shell("cd '" + source("") + "' && script -qec \"'" + tool + "' merge examples/mailing/labels-a4-21.qv '" +
+          sampleList() + "' --pdf '" + pdf + "' " + extra + "\" '" + typescript + "' >/dev/null 2>&1");
+    return slurp(typescript);
+  };
+  const std::string shown = onTerminal("");
+  // Rows done are rows of the list dealt with, placed or skipped.
+  EXPECT_NE(shown.find("\r54/54 rows, 3/3 pages, "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" rows/s, "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" s left"), std::string::npos) << shown;
+  const std::string quiet = onTerminal("--quiet");
+  EXPECT_EQ(quiet.find("rows/s"), std::string::npos) << quiet;
+  const merge_testing::Run toFile = merge("examples/mailing/labels-a4-21.qv '" + sampleList() + "' --pdf '" + pdf + "'");
+  EXPECT_EQ(toFile.err.find("rows/s"), std::string::npos) << toFile.err;
 }
 
 }  // namespace
