@@ -519,3 +519,38 @@ TEST(MergeOutput, ProgressLineOnlyOnATerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample list as Japanese spreadsheet programs also save it, code page 932 (found by
+// itself or named) and tab-separated, gives the same mailing and the same report.
+TEST(MergeOutput, SampleListInCodePage932AndAsTsvGivesTheSameMailing) {
+  const std::string utf8Report = output("enc-utf8.csv");
+  const std::string utf8Pdf = output("enc-utf8.pdf");
+  ASSERT_EQ(merge("examples/mailing/labels-a4-21.qv '" + sampleList() + "' --quiet --pdf '" + utf8Pdf +
+                  "' --report '" + utf8Report + "'").status, 1);
+  const std::string sjis = output("addresses-sjis.csv");
+  shell("iconv -f UTF-8 -t CP932 '" + sampleList() + "' > '" + sjis + "'");
+  const std::string tsv = output("addresses.tsv");
+  shell("tr ',' '\\t' < '" + sampleList() + "' > '" + tsv + "'");
+  struct Case {
+    std::string list, options;
+  };
+  const Case cases[] = {{sjis, ""}, {sjis, "--encoding cp932"}, {tsv, ""}};
+  for (const Case &c : cases) {
+    const std::string report = output("enc-other.csv"), pdf = output("enc-other.pdf");
+    const merge_testing::Run run = merge("examples/mailing/labels-a4-21.qv '" + c.list + "' --quiet " +
+                                         c.options + " --pdf '" + pdf + "' --report '" + report + "'");
+    EXPECT_EQ(run.status, 1) << c.list << " " << c.options << ": " << run.err;
+    EXPECT_TRUE(slurp(report) == slurp(utf8Report)) << c.list << " " << c.options;
+    EXPECT_TRUE(slurp(pdf) == slurp(utf8Pdf)) << c.list << " " << c.options;
+  }
+  // Code page 932 bytes read as UTF-8 stop the list before anything is written.
+  const std::string pdf = output("enc-wrong.pdf");
+  const merge_testing::Run wrong = merge("examples/mailing/labels-a4-21.qv '" + sjis +
+                                         "' --encoding utf-8 --pdf '" + pdf + "'");
+  EXPECT_EQ(wrong.status, 2) << wrong.err;
+  EXPECT_EQ(slurp(pdf), "");
+}
+
+}  // namespace
