@@ -116,6 +116,11 @@ class ThreadGlyphs {
 
 thread_local ThreadGlyphs threadGlyphs;
 
+// Glyph images up to this many pixels per em, line masks up to this many pixels; beyond,
+// Cairo draws the line.
+constexpr double kLargestImageEm = 1024;
+constexpr long long kLargestMask = 64LL << 20;
+
 struct Placed {
   const GlyphImage *image;
   long long x, y;  // device pixel of the bitmap's top left
@@ -132,6 +137,9 @@ bool paintGlyphImages(cairo_t *cr, const MatchedFont &font, const cairo_glyph_t 
   if (!face) return false;
   cairo_matrix_t scale;
   cairo_scaled_font_get_scale_matrix(cairo_get_scaled_font(cr), &scale);
+  // Very large glyphs are left to Cairo, which draws them as outlines rather than images.
+  if (std::hypot(scale.xx, scale.yx) > kLargestImageEm || std::hypot(scale.xy, scale.yy) > kLargestImageEm)
+    return false;
 
   // Only the part of the line on the page is composed.
   const long long pageW = cairo_image_surface_get_width(target);
@@ -155,6 +163,7 @@ bool paintGlyphImages(cairo_t *cr, const MatchedFont &font, const cairo_glyph_t 
     y1 = std::max(y1, std::min(pageH, p.y + image->rows));
   }
   if (placed.empty() || x0 >= x1 || y0 >= y1) return true;
+  if ((x1 - x0) * (y1 - y0) > kLargestMask) return false;
 
   cairo_surface_t *mask = cairo_image_surface_create(CAIRO_FORMAT_A8, int(x1 - x0), int(y1 - y0));
   if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
