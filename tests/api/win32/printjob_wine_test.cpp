@@ -62,6 +62,12 @@ TEST_F(WinePrinting, UnknownPrinterGivesNull) {
   EXPECT_EQ(createdc01("No Such Printer Here", DMPAPER_A4, 0, 0, 1), nullptr);
 }
 
+// A null name is no printer: 0, and the default entry stays (checked on tear-down).
+TEST_F(WinePrinting, NullPrinterNameGivesNull) {
+  EXPECT_EQ(createdc01(nullptr, DMPAPER_A4, 0, 0, 0), nullptr);
+  EXPECT_EQ(createdc01(nullptr, 0, 0, 0, 1), nullptr);
+}
+
 // Without a display the dialog returns at once as cancelled.
 TEST_F(WinePrinting, DialogWithoutADisplayGivesNullAndRestoresTheDefault) {
   EXPECT_EQ(createdc01(kQueue, DMPAPER_A4, DMORIENT_LANDSCAPE, 0, 1), nullptr);
@@ -93,6 +99,71 @@ TEST_F(WinePrinting, DefaultEntryIsPutBackAsItWasFound) {
   EXPECT_EQ(profileValue("windows", "device"), "<missing>");
   EXPECT_EQ(createdc01(kQueue, DMPAPER_A4, 0, 0, 1), nullptr);  // the dialog path too
   EXPECT_EQ(profileValue("windows", "device"), "<missing>");
+}
+
+// One of several programs that make device contexts for the queue at once (started by the
+// test below with QUORVEL_SWAP_PROGRAM set; skipped otherwise).  Its output goes nowhere.
+TEST(WineSwappingProgram, MakesDeviceContextsForTheQueue) {
+  if (!std::getenv("QUORVEL_SWAP_PROGRAM")) GTEST_SKIP() << "run by ProgramsAtTheSameTime...";
+  for (int i = 0; i < 10; ++i) {
+    HDC dc = createdc01(kQueue, DMPAPER_A4, 0, 0, 0);
+    ASSERT_NE(dc, nullptr) << i;
+    DeleteDC(dc);
+  }
+}
+
+// Programs that swap the default printer at the same time take turns: the user's default
+// entry (here one that names no printer of this machine) is the same afterwards.
+TEST_F(WinePrinting, ProgramsAtTheSameTimeKeepTheUsersDefault) {
+  if (std::getenv("QUORVEL_SWAP_PROGRAM")) GTEST_SKIP() << "one of the programs";
+  struct Restore {
+    std::string entry;
+    ~Restore() {
+      WriteProfileStringA("windows", "device", entry == "<missing>" ? nullptr : entry.c_str());
+    }
+  } restore{before_};
+  const char kOwnDefault[] = "Elsewhere,winspool,Ne09:";
+  ASSERT_TRUE(WriteProfileStringA("windows", "device", kOwnDefault));
+
+  char self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(nullptr, self, sizeof self), 0u);
+  std::string command = std::string("\"") + self +
+                        "\" --gtest_filter=WineSwappingProgram.*";
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE nowhere = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inherited, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(nowhere, INVALID_HANDLE_VALUE);
+  SetEnvironmentVariableA("QUORVEL_SWAP_PROGRAM", "1");
+  std::vector<PROCESS_INFORMATION> programs;
+  for (int i = 0; i < 3; ++i) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nowhere;
+    PROCESS_INFORMATION started{};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &started))
+      programs.push_back(started);
+  }
+  SetEnvironmentVariableA("QUORVEL_SWAP_PROGRAM", nullptr);
+  CloseHandle(nowhere);
+  ASSERT_EQ(programs.size(), 3u);
+  for (int i = 0; i < 10; ++i) {
+    HDC dc = createdc01(kQueue, DMPAPER_A4, 0, 0, 0);
+    EXPECT_NE(dc, nullptr) << i;
+    if (dc) DeleteDC(dc);
+  }
+  for (PROCESS_INFORMATION &program : programs) {
+    EXPECT_EQ(WaitForSingleObject(program.hProcess, 120000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(program.hProcess, &code);
+    EXPECT_EQ(code, 0u) << "a program's calls failed";
+    CloseHandle(program.hProcess);
+    CloseHandle(program.hThread);
+  }
+  EXPECT_EQ(profileValue("windows", "device"), kOwnDefault);
 }
 
 TEST_F(WinePrinting, EmptyNameUsesTheDefaultPrinter) {
