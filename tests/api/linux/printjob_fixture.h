@@ -4,8 +4,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -95,6 +98,7 @@ constexpr unsigned kDriverFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | D
 class PrintJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    useOwnRuntimeFolder();
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "-" + info->name() + ".ini";
     for (char &c : name)
@@ -114,6 +118,21 @@ class PrintJobTest : public ::testing::Test {
     SetPrintDialogProvider(nullptr, nullptr);
     SetProfilePath(nullptr);
     SetCupsEnabled(TRUE);
+  }
+
+  // The swap of the default printer is serialised between all programs of the user through
+  // a lock file in the runtime folder; test programs that run at the same time (and other
+  // checkouts' tests) wait for each other only within one program and the programs it
+  // starts, so that a test's timing is its own.
+  static void useOwnRuntimeFolder() {
+    static const bool done = [] {
+      std::string folder = testing_support::outputPath("runtime-" + std::to_string(getpid()));
+      mkdir(folder.c_str(), 0700);
+      char absolute[4096];
+      if (realpath(folder.c_str(), absolute)) setenv("XDG_RUNTIME_DIR", absolute, 1);
+      return true;
+    }();
+    (void)done;
   }
 
   void setProfile(const std::string &text) { writeText(profilePath_, text); }
