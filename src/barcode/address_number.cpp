@@ -118,13 +118,23 @@ int kanjiNumberValue(const char *run, const char *runEnd) {
   return total + (pending >= 0 ? pending : 0);
 }
 
+// Whether `item` starts one of the words that kanji numbers stand before: 丁目 丁 番地 番
+// 号 線 の ノ (each told by its first character), or 地割.
+template <TextEncoding encoding>
+bool startsNumberWord(const Item &item) {
+  if (item.end) return false;
+  if (item.sign == Sign::numberWord) return true;
+  if (item.sign != Sign::chi) return false;
+  const Item next = nextItem<encoding>(item.next);
+  return !next.end && next.sign == Sign::wari;
+}
+
 // A run of kanji numerals that starts with `first` (read at `run`).  Before a word that
 // numbers stand before it becomes Arabic digits: read as a number when it holds 十 百 千,
 // digit by digit otherwise.  Anywhere else, or when it is no number, it stays kanji.
 // Returns the byte after the run.
 template <TextEncoding encoding>
-const char *kanjiNumeralRun(const char *run, const Item &first,
-                            NumberWriter &out) {
+const char *kanjiNumeralRun(const char *run, const Item &first, NumberWriter &out) {
   const char *runEnd = first.next;
   bool multipliers = first.value > 9;
   Item follower = nextItem<encoding>(runEnd);
@@ -133,13 +143,7 @@ const char *kanjiNumeralRun(const char *run, const Item &first,
     runEnd = follower.next;
     follower = nextItem<encoding>(runEnd);
   }
-  const bool beforeWord =
-      !follower.end && (follower.sign == Sign::numberWord ||
-                        (follower.sign == Sign::chi && [&] {
-                          const Item wari = nextItem<encoding>(follower.next);
-                          return !wari.end && wari.sign == Sign::wari;
-                        }()));
-  if (!beforeWord) {
+  if (!startsNumberWord<encoding>(follower)) {
     out.otherCharacter();
     return runEnd;
   }
