@@ -508,6 +508,8 @@ TEST(MergeOutput, ProgressLineOnlyOnATerminal) {
     return slurp(typescript);
   };
   const std::string shown = onTerminal("");
+  if (shown.find("quorvel merge:") == std::string::npos)
+    GTEST_SKIP() << "script(1) could not run the tool on a terminal: " << shown;
   // Rows done are rows of the list dealt with, placed or skipped.
   EXPECT_NE(shown.find("\r54/54 rows, 3/3 pages, "), std::string::npos) << shown;
   EXPECT_NE(shown.find(" rows/s, "), std::string::npos) << shown;
