@@ -135,7 +135,7 @@ class Pipeline {
  public:
   Pipeline(PageSink &sink, std::string templateFolder, int threads, Progress &progress)
       : sink_(sink), templateFolder_(std::move(templateFolder)), threads_(threads),
-        window_(static_cast<size_t>(threads) * 2 + 2), progress_(progress) {}
+        window_(static_cast<size_t>(threads) + 2), progress_(progress) {}
 
   void start() {
     writer_ = std::thread([this] { writeLoop(); });

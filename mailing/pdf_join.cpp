@@ -124,13 +124,16 @@ void PdfJoiner::rememberPicture(std::string key, long number) {
   // A bounded memory of recent pictures: a picture placed again and again (a logo on every
   // label, a barcode twice on a piece) is found there; the stream of distinct barcodes goes
   // through it without making it grow.
-  pictureBytes_ += key.size();
-  pictureOrder_.push_back(key);
-  pictures_[std::move(key)] = number;
+  const size_t size = key.size();
+  auto inserted = pictures_.emplace(std::move(key), number);
+  if (!inserted.second) return;
+  pictureBytes_ += size;
+  pictureOrder_.push_back(&inserted.first->first);
   while (pictureBytes_ > kPictureMemory && !pictureOrder_.empty()) {
-    pictureBytes_ -= pictureOrder_.front().size();
-    pictures_.erase(pictureOrder_.front());
+    const std::string *oldest = pictureOrder_.front();
     pictureOrder_.pop_front();
+    pictureBytes_ -= oldest->size();
+    pictures_.erase(*oldest);
   }
 }
 

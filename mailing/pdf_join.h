@@ -44,7 +44,7 @@ class PdfJoiner {
   bool pictureKey(const std::string &document, size_t from, size_t to, std::string &key) const;
   void rememberPicture(std::string key, long number);
 
-  static constexpr size_t kPictureMemory = 2 << 20;
+  static constexpr size_t kPictureMemory = 1 << 20;
 
   Writer writer_;
   std::string title_, creationDate_;
@@ -53,7 +53,7 @@ class PdfJoiner {
   std::vector<uint64_t> offsets_;  // by object number; 0 for the reserved ones
   std::vector<long> pageObjects_;
   std::unordered_map<std::string, long> pictures_;  // image key -> its object
-  std::deque<std::string> pictureOrder_;
+  std::deque<const std::string *> pictureOrder_;  // the keys of pictures_, oldest first
   size_t pictureBytes_ = 0;
 };
 
