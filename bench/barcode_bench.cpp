@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Barcode speed: the code string, building each picture in memory, writing the files
-// against a plain write of the same bytes, and zint's in-memory encode of the same symbols.
+// Barcode speed: the code string, building each picture in memory (and into a caller's
+// buffer), writing the files against a plain write of the same bytes, and zint's in-memory
+// encode of the same symbols.
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
@@ -58,6 +59,26 @@ void BM_Ean13ImageInMemory(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_Ean13ImageInMemory)->ArgName("moduleWidth")->Arg(1)->Arg(2);
+
+// The exported calls that hand the picture to the caller: the file's bytes into a buffer.
+void BM_Yubar02IntoBuffer(benchmark::State &state) {
+  unsigned char picture[1070];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(yubar02(kAddress, picture, sizeof picture));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Yubar02IntoBuffer);
+
+void BM_Barcode02IntoBuffer(benchmark::State &state) {
+  const int moduleWidth = static_cast<int>(state.range(0));
+  unsigned char picture[6206];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(barcode02(kDigits, moduleWidth, 60, 5, picture, sizeof picture));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Barcode02IntoBuffer)->ArgName("moduleWidth")->Arg(1)->Arg(2);
 
 // zint builds its symbol and raster for each call, as the functions above do.
 void zintEncode(benchmark::State &state, int symbology, const char *data) {
