@@ -128,8 +128,8 @@ int dataThroughList(const char *command, const AddressRequest &r, const std::str
 
 }  // namespace
 
-std::vector<OptionSpec> addressOptions(AddressRequest &request, bool postalAndAddress) {
-  std::vector<OptionSpec> options = {
+std::vector<CommandOption> addressOptions(AddressRequest &request, bool postalAndAddress) {
+  std::vector<CommandOption> options = {
       {"town", true, [&request](const char *value) -> std::string {
          request.town = value;
          return request.postalList ? "--town and --postal-list cannot go together" : "";

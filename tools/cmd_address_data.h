@@ -18,7 +18,7 @@ struct AddressRequest {
 
 // --town NAME and --postal-list FILE; with `postalAndAddress` also --postal P and
 // --address A (for the commands whose operand is otherwise the data itself).
-std::vector<OptionSpec> addressOptions(AddressRequest &request, bool postalAndAddress);
+std::vector<CommandOption> addressOptions(AddressRequest &request, bool postalAndAddress);
 
 // The data for the request.  Returns 0 with `data` set (after telling on standard error
 // what was cut), or the exit status after saying on standard error why there is none.

@@ -227,7 +227,7 @@ int runYubin(int argc, char **argv) {
 }
 
 // An option that takes a whole number within [low, high].
-OptionSpec numberOption(const char *name, int low, int high, int *value) {
+CommandOption numberOption(const char *name, int low, int high, int *value) {
   return {name, true, [=](const char *text) -> std::string {
             if (parseInteger(text, low, high, 10, *value)) return "";
             return std::string("--") + name + " needs a whole number from " + std::to_string(low) +

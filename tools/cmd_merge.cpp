@@ -103,7 +103,7 @@ int runMerge(int argc, char **argv) {
       return "";
     };
   };
-  const std::vector<OptionSpec> specs = {
+  const std::vector<CommandOption> commandOptions = {
       {"pdf", true, output(mailing::OutputKind::Pdf)},
       {"png", true, output(mailing::OutputKind::Png)},
       {"printer", true, output(mailing::OutputKind::Printer)},
@@ -140,7 +140,7 @@ int runMerge(int argc, char **argv) {
        }},
   };
   std::vector<const char *> operands;
-  const int parsed = parseCommandLine("merge", kUsage, argc, argv, specs, operands);
+  const int parsed = parseCommandLine("merge", kUsage, argc, argv, commandOptions, operands);
   if (parsed != kContinue) return parsed;
   if (operands.size() != 2) return usageError("merge", "give a TEMPLATE and a LIST");
   options.templatePath = operands[0];

@@ -324,7 +324,7 @@ int runRender(int argc, char **argv) {
       return std::string("--") + name + " needs an integer";
     };
   };
-  const std::vector<OptionSpec> specs = {
+  const std::vector<CommandOption> commandOptions = {
       {"png", true, [&](const char *value) -> std::string {
          options.png = value;
          pngGiven = true;
@@ -389,7 +389,7 @@ int runRender(int argc, char **argv) {
        }},
   };
   std::vector<const char *> operands;
-  const int parsed = parseCommandLine("render", kUsage, argc, argv, specs, operands);
+  const int parsed = parseCommandLine("render", kUsage, argc, argv, commandOptions, operands);
   if (parsed != kContinue) return parsed;
   if (operands.size() > 1)
     return usageError(std::string("only one script, please ('") + operands[1] + "' is a second one)");

@@ -27,7 +27,7 @@ int usageError(const char *command, const std::string &message) {
 }
 
 int parseCommandLine(const char *command, const char *usage, int argc, char **argv,
-                     const std::vector<OptionSpec> &options, std::vector<const char *> &operands) {
+                     const std::vector<CommandOption> &options, std::vector<const char *> &operands) {
   std::vector<option> table;
   for (size_t i = 0; i < options.size(); ++i)
     table.push_back({options[i].name, options[i].takesValue ? required_argument : no_argument,
@@ -62,14 +62,14 @@ int parseCommandLine(const char *command, const char *usage, int argc, char **ar
         return usageError(command, std::string("unknown option '-") + static_cast<char>(optopt) + "'");
       const std::string given = optionText(argv[optind - 1]);
       std::string candidates;
-      for (const OptionSpec &entry : options)
+      for (const CommandOption &entry : options)
         if (given.size() > 2 && std::string("--").append(entry.name).rfind(given, 0) == 0)
           candidates += (candidates.empty() ? "--" : ", --") + std::string(entry.name);
       if (candidates.find(',') != std::string::npos)
         return usageError(command, "ambiguous option '" + given + "' (" + candidates + ")");
       return usageError(command, "unknown option '" + given + "'");
     }
-    const OptionSpec &entry = options[static_cast<size_t>(found - kFirstOptionValue)];
+    const CommandOption &entry = options[static_cast<size_t>(found - kFirstOptionValue)];
     const std::string problem = entry.apply(entry.takesValue ? optarg : nullptr);
     if (!problem.empty()) return usageError(command, problem);
   }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct CommandOption {
   const char *name;  // the long name without its dashes
   bool takesValue;
   // Takes the option's value (null for an option without one) and returns what is wrong
@@ -24,7 +24,7 @@ constexpr int kUsageStatus = 2;
 // `operands`.  Returns kContinue when the command should run, 0 after printing `usage` for
 // --help, or kUsageStatus after reporting a bad command line on standard error.
 int parseCommandLine(const char *command, const char *usage, int argc, char **argv,
-                     const std::vector<OptionSpec> &options, std::vector<const char *> &operands);
+                     const std::vector<CommandOption> &options, std::vector<const char *> &operands);
 
 // Reports a bad command line ("quorvel COMMAND: MESSAGE" and where to find help) and
 // returns kUsageStatus.

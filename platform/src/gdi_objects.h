@@ -18,19 +18,19 @@ constexpr COLORREF kLightGray = 0xC0C0C0;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kColourBits = 0x00FFFFFF;  // the red, green and blue bytes of a COLORREF
 
-struct PenSpec {
+struct LogicalPen {
   int style = PS_SOLID;
   int width = 0;  // device pixels; 0 draws one pixel
   COLORREF color = kBlack;
   bool isNull = false;  // the stock null pen draws nothing
 };
 
-struct BrushSpec {
+struct LogicalBrush {
   COLORREF color = kWhite;
   bool isNull = false;  // the stock null brush fills nothing
 };
 
-struct FontSpec {
+struct LogicalFont {
   int height = 0;  // negative: character height; positive: cell height; 0: default
   int width = 0;
   int escapement = 0;
@@ -43,8 +43,8 @@ struct FontSpec {
 };
 
 // The description of a live object of that kind, or null for any other handle.
-const PenSpec *penOf(HGDIOBJ object);
-const BrushSpec *brushOf(HGDIOBJ object);
-const FontSpec *fontOf(HGDIOBJ object);
+const LogicalPen *penOf(HGDIOBJ object);
+const LogicalBrush *brushOf(HGDIOBJ object);
+const LogicalFont *fontOf(HGDIOBJ object);
 
 }  // namespace qpl

@@ -33,9 +33,9 @@ struct Entry {
   int stockIndex = 0;
   int selections = 0;          // device contexts that hold it selected
   bool deletePending = false;  // deleted while selected: freed on the last deselection
-  PenSpec pen;
-  BrushSpec brush;
-  FontSpec font;
+  LogicalPen pen;
+  LogicalBrush brush;
+  LogicalFont font;
   DeviceContext *dc = nullptr;
 };
 
@@ -226,19 +226,19 @@ std::string describeObject(HGDIOBJ object) {
   return name;
 }
 
-const PenSpec *penOf(HGDIOBJ object) {
+const LogicalPen *penOf(HGDIOBJ object) {
   EntryRef ref(object);
   const Entry *e = ref.get();
   return e && e->kind == Kind::Pen ? &e->pen : nullptr;
 }
 
-const BrushSpec *brushOf(HGDIOBJ object) {
+const LogicalBrush *brushOf(HGDIOBJ object) {
   EntryRef ref(object);
   const Entry *e = ref.get();
   return e && e->kind == Kind::Brush ? &e->brush : nullptr;
 }
 
-const FontSpec *fontOf(HGDIOBJ object) {
+const LogicalFont *fontOf(HGDIOBJ object) {
   EntryRef ref(object);
   const Entry *e = ref.get();
   return e && e->kind == Kind::Font ? &e->font : nullptr;
@@ -316,7 +316,7 @@ extern "C" QPL_API HFONT CreateFontA(int height, int width, int escapement, int 
       .num(clipPrecision).num(quality).num(pitchAndFamily).str(faceName);
   Entry e;
   e.kind = Kind::Font;
-  FontSpec &f = e.font;
+  LogicalFont &f = e.font;
   f.height = height;
   f.width = width;
   f.escapement = escapement;

@@ -37,12 +37,12 @@ struct Tools {
 
 Tools toolsOf(const DeviceContext *dc) {
   Tools t;
-  if (const PenSpec *p = penOf(dc->pen)) {
+  if (const LogicalPen *p = penOf(dc->pen)) {
     t.pen = !p->isNull && p->style != PS_NULL;
     t.penWidth = p->width > 1 ? p->width : 1;
     t.penColour = p->color;
   }
-  if (const BrushSpec *b = brushOf(dc->brush)) {
+  if (const LogicalBrush *b = brushOf(dc->brush)) {
     t.brush = !b->isNull;
     t.brushColour = b->color;
   }

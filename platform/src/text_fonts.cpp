@@ -67,7 +67,7 @@ const FaceAlias *findAlias(const std::string &normalised) {
 
 // Readings of the face name's bytes: first in the code page of the font's character
 // set, then as UTF-8 and as Shift-JIS, keeping those that decode without error.
-std::vector<std::u16string> faceNameReadings(const FontSpec &logical) {
+std::vector<std::u16string> faceNameReadings(const LogicalFont &logical) {
   std::vector<std::u16string> readings;
   const std::string &raw = logical.faceName;
   UINT pages[] = {codePageOfCharSet(logical.charSet), CP_UTF8, kCodePageShiftJis};
@@ -107,7 +107,7 @@ std::string familyOf(FcPattern *pattern) {
   return first ? reinterpret_cast<char *>(first) : "";
 }
 
-FcPattern *buildRequest(const FontSpec &logical, bool withFamilies) {
+FcPattern *buildRequest(const LogicalFont &logical, bool withFamilies) {
   FcPattern *request = FcPatternCreate();
   bool japanese = logical.charSet == SHIFTJIS_CHARSET;
   if (withFamilies) {
@@ -135,7 +135,7 @@ FcPattern *buildRequest(const FontSpec &logical, bool withFamilies) {
   return request;
 }
 
-FcPattern *matchPattern(const FontSpec &logical) {
+FcPattern *matchPattern(const LogicalFont &logical) {
   FcPattern *request = buildRequest(logical, true);
   FcResult result = FcResultNoMatch;
   FcPattern *matched = FcFontMatch(nullptr, request, &result);
@@ -253,7 +253,7 @@ cairo_font_face_t *cairoFaceFor(FT_Face face, int loadFlags, bool embolden) {
   return result;
 }
 
-std::shared_ptr<MatchedFont> createMatch(const FontSpec &logical) {
+std::shared_ptr<MatchedFont> createMatch(const LogicalFont &logical) {
   auto font = std::make_shared<MatchedFont>();
   FcPattern *matched = matchPattern(logical);
   FcChar8 *file = nullptr;
@@ -295,7 +295,7 @@ std::shared_ptr<MatchedFont> createMatch(const FontSpec &logical) {
   return font;
 }
 
-std::string cacheKey(const FontSpec &logical) {
+std::string cacheKey(const LogicalFont &logical) {
   std::string key = logical.faceName;
   key += '\0';
   key += std::to_string(logical.charSet) + ',' + std::to_string(logical.pitchAndFamily & 3) + ',' +
@@ -335,12 +335,12 @@ MatchedFont::~MatchedFont() {
   if (face) cairo_font_face_destroy(face);
 }
 
-bool isVerticalFace(const FontSpec &logical) {
+bool isVerticalFace(const LogicalFont &logical) {
   return !logical.faceName.empty() && logical.faceName[0] == '@';
 }
 
-std::shared_ptr<const MatchedFont> matchFont(const FontSpec &requested) {
-  FontSpec logical = requested;
+std::shared_ptr<const MatchedFont> matchFont(const LogicalFont &requested) {
+  LogicalFont logical = requested;
   if (isVerticalFace(logical)) logical.faceName.erase(0, 1);
   std::string key = cacheKey(logical);
   std::lock_guard<std::mutex> lock(cacheMutex);
@@ -354,7 +354,7 @@ std::shared_ptr<const MatchedFont> matchFont(const FontSpec &requested) {
 
 constexpr double kMaxEm = 32768;
 
-FontInstance instantiateFont(const FontSpec &logical, int dpiY) {
+FontInstance instantiateFont(const LogicalFont &logical, int dpiY) {
   FontInstance instance;
   instance.font = matchFont(logical);
   const MatchedFont &font = *instance.font;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Font matching for the text calls: a FontSpec becomes a fontconfig match and a Cairo
+// Font matching for the text calls: a LogicalFont becomes a fontconfig match and a Cairo
 // font face, cached by the request so that repeated text does not query fontconfig
 // again, plus the sizes that GDI derives from the font's height and width.
 #pragma once
@@ -56,14 +56,14 @@ struct FontInstance {
 };
 
 // Whether the face name asks for vertical writing ("@" before the face's name).
-bool isVerticalFace(const FontSpec &logical);
+bool isVerticalFace(const LogicalFont &logical);
 
 // The matched font for a font description (a vertical face matches the face it names) (never null: fontconfig always has a best
 // match; a machine with no fonts at all gives a face that draws nothing).
-std::shared_ptr<const MatchedFont> matchFont(const FontSpec &logical);
+std::shared_ptr<const MatchedFont> matchFont(const LogicalFont &logical);
 
 // The sizes for a font on a device of this vertical resolution.
-FontInstance instantiateFont(const FontSpec &logical, int dpiY);
+FontInstance instantiateFont(const LogicalFont &logical, int dpiY);
 
 // A FreeType face of its own for the font file, for one thread's use; null when it cannot
 // be opened.  Opening and closing go through one FreeType library, one call at a time.

@@ -24,9 +24,9 @@ constexpr double kItalicShear = 0.2;  // the slant given to a font that has no i
 
 // A copy of the font selected into the device context; a context with none (or an
 // object the table does not describe) draws in the default font.
-FontSpec selectedFont(const DeviceContext &dc) {
-  const FontSpec *logical = fontOf(dc.font);
-  return logical ? *logical : FontSpec();
+LogicalFont selectedFont(const DeviceContext &dc) {
+  const LogicalFont *logical = fontOf(dc.font);
+  return logical ? *logical : LogicalFont();
 }
 
 void setColour(cairo_t *cr, COLORREF colour) {
@@ -130,7 +130,7 @@ bool layoutText(cairo_scaled_font_t *scaled, const FontInstance &instance,
 void drawText(DeviceContext &dc, int x, int y, const std::u32string &points) {
   cairo_t *cr = dc.cr;
   if (!cr || points.empty()) return;
-  const FontSpec logical = selectedFont(dc);
+  const LogicalFont logical = selectedFont(dc);
   FontInstance instance = instantiateFont(logical, dc.dpiY);
   const MatchedFont &font = *instance.font;
   double em = instance.emSize;
@@ -220,7 +220,7 @@ void drawText(DeviceContext &dc, int x, int y, const std::u32string &points) {
 // The line's pen positions for a device context's selected font, without drawing.
 bool measureText(const DeviceContext &dc, const std::u32string &points, TextLayout &line,
                  int &height) {
-  const FontSpec logical = selectedFont(dc);
+  const LogicalFont logical = selectedFont(dc);
   FontInstance instance = instantiateFont(logical, dc.dpiY);
   height = instance.height;
   if (points.empty()) return true;
@@ -256,7 +256,7 @@ extern "C" QPL_API BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) 
   DeviceContext *dc = qpl::findDeviceContext(hdc);
   if (!dc) return FALSE;
   // The bytes are text in the code page of the font's character set.
-  const qpl::FontSpec logical = qpl::selectedFont(*dc);
+  const qpl::LogicalFont logical = qpl::selectedFont(*dc);
   qpl::Utf16Text wide = qpl::decodeCodePage(qpl::codePageOfCharSet(logical.charSet), text,
                                             static_cast<size_t>(count), false);
   std::u32string points = qpl::utf16ToCodePoints(
@@ -289,7 +289,7 @@ extern "C" QPL_API int GetTextFaceA(HDC hdc, int size, LPSTR name) {
   qpl::TraceLine("GetTextFaceA").num(size).word(name ? "ptr" : "null");
   DeviceContext *dc = qpl::findDeviceContext(hdc);
   if (!dc) return 0;
-  const qpl::FontSpec logical = qpl::selectedFont(*dc);
+  const qpl::LogicalFont logical = qpl::selectedFont(*dc);
   std::string family = (qpl::isVerticalFace(logical) ? "@" : "") + qpl::matchFont(logical)->family;
   int needed = static_cast<int>(family.size()) + 1;
   if (!name) return needed;
@@ -304,7 +304,7 @@ extern "C" QPL_API BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA metrics) {
   qpl::TraceLine("GetTextMetricsA").word(metrics ? "ptr" : "null");
   DeviceContext *dc = qpl::findDeviceContext(hdc);
   if (!dc || !metrics) return FALSE;
-  const qpl::FontSpec logical = qpl::selectedFont(*dc);
+  const qpl::LogicalFont logical = qpl::selectedFont(*dc);
   qpl::FontInstance instance = qpl::instantiateFont(logical, dc->dpiY);
   const qpl::MatchedFont &font = *instance.font;
   TEXTMETRICA tm{};
