@@ -126,6 +126,19 @@ int dataThroughList(const char *command, const AddressRequest &r, const std::str
   return 0;
 }
 
+// Whether UTF-8 text holds nothing but blanks (spaces, tabs, ideographic spaces).
+bool isBlank(const char *text) {
+  for (const char *p = text; *p;) {
+    if (*p == ' ' || *p == '\t')
+      ++p;
+    else if (std::strncmp(p, "\xE3\x80\x80", 3) == 0)
+      p += 3;
+    else
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<CommandOption> addressOptions(AddressRequest &request, bool postalAndAddress) {
@@ -161,11 +174,15 @@ size_t characterCount(const std::string &utf8) {
 
 int makeAddressData(const char *command, const AddressRequest &r, std::string &data) {
   if (!r.postal || !r.address) return usageError(command, "expected a postal code and an address");
-  if (!*r.address)
+  char made[QUORVEL_ADDRESS_DATA_SIZE];
+  // The library gives the postal code alone for a part B of blanks, as for a large-business
+  // code; from the command line that is almost always a missing address, so it is refused.
+  if (isBlank(r.address)) {
+    const bool postalValid = yubardata01u(r.postal, "", made, sizeof made) >= 0;
     return refuse(command, std::string("the address is empty (for the postal code alone, as for a "
                                        "large-business code, use 'quorvel code ") +
-                               r.postal + "')");
-  char made[QUORVEL_ADDRESS_DATA_SIZE];
+                               (postalValid ? made : "POSTAL") + "')");
+  }
   int result;
   if (r.postalList) {
     // The list is looked up by the 7 digits, which the library reads from the postal code.
@@ -178,6 +195,11 @@ int makeAddressData(const char *command, const AddressRequest &r, std::string &d
     if (result < 0) return refuse(command, refusal(result, r, r.town));
     data = made;
   }
+  if (data.size() == 7)
+    std::fprintf(stderr,
+                 "quorvel %s: note: nothing follows the town area name, so the data is the postal "
+                 "code alone\n",
+                 command);
   if (result > 0)
     std::fprintf(stderr,
                  "quorvel %s: the address number is cut: its last %d character%s did not fit in "

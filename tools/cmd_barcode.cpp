@@ -2,6 +2,8 @@
 // quorvel code / yubin / ean13: the barcode functions from the command line.  The work is
 // done by yubar00, yubar01 and barcode01; this file only reads the arguments and turns
 // the results into messages.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -96,6 +98,21 @@ std::string asciiForms(const char *text) {
   return out;
 }
 
+// The data with the hyphens that people write after the third postal digit or after the
+// seventh taken out (263-0023-3-1-1 and 2630023-3-1-1 are 26300233-1-1): the data has no
+// hyphen there, since the address number never starts with one.  Other data is returned
+// as it is.
+std::string withoutPostalHyphens(const std::string &data) {
+  std::string out = data;
+  const auto digits = [&out](size_t from, size_t count) {
+    return out.size() >= from + count &&
+           out.find_first_not_of("0123456789", from) >= from + count;
+  };
+  if (digits(0, 3) && out.size() > 3 && out[3] == '-' && digits(4, 4)) out.erase(3, 1);
+  if (digits(0, 7) && out.size() > 7 && out[7] == '-') out.erase(7, 1);
+  return out;
+}
+
 // The data that 'code' and 'yubin' encode: the operand, or what --postal and --address
 // make of an address.
 int dataToEncode(const char *command, const AddressRequest &request, const char *operand,
@@ -110,15 +127,16 @@ int dataToEncode(const char *command, const AddressRequest &request, const char 
   data = asciiForms(operand);
   if (data.empty())
     return fail(command, "the data is empty: give the postal code's 7 digits and the address "
-                         "number, such as 2630023-3-1-1");
+                         "number, such as 26300233-1-1");
   // The library takes such data as it is; it is still worth a word.
-  if (data.size() >= 8 && data[3] == '-' && data.find_first_not_of("0123456789") == 3 &&
-      data.find_first_not_of("0123456789", 4) >= 8)
+  const std::string corrected = withoutPostalHyphens(data);
+  if (corrected != data)
     std::fprintf(stderr,
-                 "quorvel %s: note: '%s' keeps the postal code's hyphen; the barcode data is "
-                 "the 7 digits without it (%s%s)\n",
-                 command, data.substr(0, 8).c_str(), (data.substr(0, 3) + data.substr(4, 4)).c_str(),
-                 data.substr(8).c_str());
+                 "quorvel %s: note: '%s' has a hyphen %s; the barcode data is the 7 digits "
+                 "followed directly by the address number (%s)\n",
+                 command, data.c_str(),
+                 data[3] == '-' ? "in the postal code" : "between the postal code and the address number",
+                 corrected.c_str());
   return 0;
 }
 
@@ -133,7 +151,7 @@ const char kCodeUsage[] =
     "With --postal and --address the data is made from the address first, as\n"
     "'quorvel address' makes it (see there for --town and --postal-list).\n"
     "\n"
-    "  quorvel code 2630023-3-1-1       prints 2630023-3-1-1ddddddd3\n"
+    "  quorvel code 26300233-1-1        prints 26300233-1-1ddddddddh\n"
     "  quorvel code --postal 263-0023 --address '3丁目1-1 グリーンハイツ101号室'\n"
     "                                   prints 26300233-1-1-101dddd5\n"
     "\n"
@@ -149,7 +167,7 @@ const char kYubinUsage[] =
     "writes the picture to standard output.  With --postal and --address the data is made\n"
     "from the address, as 'quorvel address' makes it.\n"
     "\n"
-    "  quorvel yubin 2630023-3-1-1 label.bmp\n"
+    "  quorvel yubin 26300233-1-1 label.bmp\n"
     "  quorvel yubin --postal 2630023 --address '3丁目1-1' label.bmp\n"
     "  quorvel yubin -- -2630023 label.bmp     ('--' ends the options)\n"
     "\n"
@@ -176,8 +194,14 @@ const char kEan13Usage[] =
     "written, 2 for a usage error (including an option value out of range).\n";
 
 int cannotWrite(const char *command, const PictureOutput &out, int savedErrno) {
+  // The library writes pictures into regular files only; a device, FIFO or folder at the
+  // name is refused before it is opened for writing, which the system would call EINVAL.
+  struct stat info;
+  const bool notRegular = !out.toStandardOutput() && stat(out.path(), &info) == 0 &&
+                          !S_ISREG(info.st_mode);
   return fail(command, "cannot write " + std::string(out.toStandardOutput() ? "to " : "file ") +
-                           out.shownName() + reasonOf(savedErrno));
+                           out.shownName() +
+                           (notRegular ? std::string(": not a regular file") : reasonOf(savedErrno)));
 }
 
 int runCode(int argc, char **argv) {

@@ -76,7 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
         Made{"code --postal 2630023 --address '千葉市稲毛区緑町3-1-1' --town 緑町",
              "26300233-1-1ddddddddh", ""},
         // Full-width forms of raw data count as ASCII.
-        Made{"code ２６３００２３－３－１－１", "2630023-3-1-1ddddddd3", ""}),
+        Made{"code ２６３００２３３－１－１", "26300233-1-1ddddddddh", ""},
+        // Nothing after the town area name: the postal code alone, with a word about it.
+        Made{"address 2630023 '千葉県千葉市稲毛区緑町' --town 緑町", "2630023",
+             "quorvel address: note: nothing follows the town area name, so the data is the "
+             "postal code alone\n"}),
     [](const auto &info) { return std::to_string(info.index); });
 
 struct Refused {
@@ -103,6 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"address 26300234 3-1-1", 1, "is not 7 digits"},
         Refused{"address 263-00a3 3-1-1", 1, "is not 7 digits"},
         Refused{"address 2630023 ''", 1, "the address is empty"},
+        // Blanks alone are no address either; the hint shows the postal code as data.
+        Refused{"address 263-0023 ' 　\t'", 1,
+                "the address is empty (for the postal code alone, as for a large-business code, "
+                "use 'quorvel code 2630023')"},
+        Refused{"yubin --postal 2630023 --address ' ' x.bmp", 1, "the address is empty"},
         Refused{"address 2630023 '郵便ビル'", 1, "nothing in the address belongs in the barcode data"},
         Refused{"address 2630023 \"$(printf '3-1-\\377')\"", 1, "the address is not valid UTF-8"},
         Refused{"address 2630023 '千葉市緑町3-1-1' --town 黒砂", 1,
@@ -155,14 +164,32 @@ TEST(ToolAddressYubin, WritesTheBarcodeOfTheDataMadeFromTheAddress) {
   EXPECT_EQ(testing_support::readFile(byTool), testing_support::readFile(byLibrary));
 }
 
-TEST(ToolAddressCode, KeepsThePostalHyphenButSaysSo) {
-  const ToolRun r = runTool("code 263-0023-3-1-1");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "263-0023-3-1-1dddddd7\n");
-  EXPECT_NE(r.err.find("keeps the postal code's hyphen; the barcode data is the 7 digits without it "
-                       "(2630023-3-1-1)"),
-            std::string::npos)
-      << r.err;
+// Data with a hyphen after the third or the seventh postal digit is encoded as given, with
+// a note that shows the data as it should be written.
+TEST(ToolAddressCode, KeepsHyphensAroundThePostalDigitsButSaysSo) {
+  struct Case {
+    const char *data, *code, *note;
+  } const cases[] = {
+      {"263-0023-3-1-1", "263-0023-3-1-1dddddd7",
+       "'263-0023-3-1-1' has a hyphen in the postal code; the barcode data is the 7 digits "
+       "followed directly by the address number (26300233-1-1)"},
+      {"2630023-3-1-1", "2630023-3-1-1ddddddd3",
+       "'2630023-3-1-1' has a hyphen between the postal code and the address number; the barcode "
+       "data is the 7 digits followed directly by the address number (26300233-1-1)"},
+      {"263-0023", "263-0023dddddddddddde", "(2630023)"},
+  };
+  for (const Case &c : cases) {
+    const ToolRun r = runTool(std::string("code ") + c.data);
+    EXPECT_EQ(r.status, 0) << c.data;
+    EXPECT_EQ(r.out, std::string(c.code) + "\n");
+    EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
+  }
+  // Data written as it should be gets no note.
+  for (const char *data : {"26300233-1-1", "2630023", "06009061-1-E", "1008792"}) {
+    const ToolRun r = runTool(std::string("code ") + data);
+    EXPECT_EQ(r.status, 0) << data;
+    EXPECT_EQ(r.err, "") << data;
+  }
 }
 
 }  // namespace

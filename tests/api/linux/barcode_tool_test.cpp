@@ -25,7 +25,10 @@ TEST(ToolCode, PrintsTheCodeString) {
   const ToolRun r = tool("code 0600906-1-1-E");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "0600906-1-1-a4dddddd0\n");
-  EXPECT_EQ(r.err, "");
+  // Encoded as given; the hyphen after the postal digits only gets a note.
+  EXPECT_EQ(r.err, "quorvel code: note: '0600906-1-1-E' has a hyphen between the postal code and "
+                   "the address number; the barcode data is the 7 digits followed directly by the "
+                   "address number (06009061-1-E)\n");
 }
 
 struct Refusal {

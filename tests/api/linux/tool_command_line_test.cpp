@@ -183,7 +183,7 @@ TEST(ToolWriteFailure, SaysTheOperatingSystemsReason) {
   const std::string notAFolder = shellQuote(script + "/page.png");
   const WriteFailure cases[] = {
       // A device at the file name is no file to write a barcode into.
-      {"yubin 263-0023 /dev/full", "cannot write file '/dev/full': Invalid argument"},
+      {"yubin 263-0023 /dev/full", "cannot write file '/dev/full': not a regular file"},
       {"ean13 490123456789 " + shellQuote(outputPath("no-such-folder") + "/x.bmp"),
        ": No such file or directory"},
       {"yubin 263-0023 - >/dev/full", "cannot write to standard output: No space left on device"},
