@@ -51,7 +51,8 @@ fi
 for file in include/quorvel.h include/quorvel_platform.h "$lib/libquorvel.so.$version" \
             "$lib/libquorvel_platform.so.$version" "$lib/pkgconfig/quorvel.pc" \
             "$lib/cmake/quorvel/quorvelConfig.cmake" share/man/man1/quorvel.1 \
-            share/quorvel/examples/label.qv share/quorvel/demo bin/quorvel; do
+            share/quorvel/examples/label.qv share/quorvel/demo bin/quorvel \
+            share/doc/quorvel/README.md share/doc/quorvel/docs/api.md; do
   check "installs $file" test -e "$prefix/$file"
 done
 soname() { readelf -d "$1" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p'; }
@@ -95,6 +96,29 @@ check "a C program built with pkg-config's flags draws" \
   bash -c 'cc -std=c99 -pedantic-errors -Werror $1 "$2/tests/c/draws_a_page.c" $3 \
              -Wl,-rpath,"$4" -o "$5/pc-draws"' _ "$cflags" "$source_dir" "$libs" "$libdir" "$work"
 check "it runs" run_program "$work/pc-draws"
+
+# The README's complete C program, as a newcomer copies it: built with pkg-config's flags,
+# run, and each line it prints holds the value its comment promises.
+readme_program() {
+  local dir=$work/readme
+  mkdir -p "$dir"
+  awk '/^## A complete C program/ {f = 1} f && /^```c$/ {g = 1; next} g && /^```$/ {exit} g' \
+    "$source_dir/README.md" >"$dir/barcodes.c"
+  grep -q 'int main' "$dir/barcodes.c" || { echo "no C program in the README"; return 1; }
+  cc -std=c99 -pedantic-errors -Werror $cflags "$dir/barcodes.c" $libs -Wl,-rpath,"$libdir" \
+     -o "$dir/barcodes" || return 1
+  (cd "$dir" && ./barcodes) >"$dir/out.txt" || return 1
+  cat "$dir/out.txt"
+  # The n-th line printed ends with the value in the comment of the n-th printf.
+  sed -n 's|.*printf.*/\* \(.*\) \*/.*|\1|p' "$dir/barcodes.c" >"$dir/promised.txt"
+  test -s "$dir/promised.txt" || { echo "no promised values in the program's comments"; return 1; }
+  local line promised
+  while IFS=$'\t' read -r line promised; do
+    [ "${line% "$promised"}" != "$line" ] || { echo "'$line' does not end with '$promised'"; return 1; }
+  done < <(paste "$dir/out.txt" "$dir/promised.txt")
+  test -s "$dir/customer.bmp" && test -s "$dir/jan.bmp"
+}
+check "the README's C program builds with pkg-config and prints what it says" readme_program
 
 echo "install: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
