@@ -65,7 +65,7 @@ static class QuorvelCheck
                   method.Name + ": an export, cdecl, with its " + method.GetParameters().Length + " arguments");
         }
         foreach (string name in arguments.Keys)
-            if (!declared.Contains(name)) Console.WriteLine("note " + name + " has no C# declaration yet");
+            Check(declared.Contains(name), name + " has a C# declaration");
     }
 
     static int Main(string[] args)

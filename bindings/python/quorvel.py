@@ -4,7 +4,8 @@ on Linux, pages in memory drawn by the platform layer.
 
     import quorvel
     q = quorvel.Quorvel()                       # finds libquorvel.so.1
-    q.customer_code("2630023-3-1-1")            # '2630023-3-1-1ddddddd3'
+    q.customer_data("263-0023", "3丁目1-1")     # ('26300233-1-1', 0)
+    q.customer_code("26300233-1-1")             # '26300233-1-1ddddddddh'
     check, picture = q.ean13_picture("490123456789")
     with q.page(2480, 3508, 300, 300) as page:  # A4 at 300 dpi, white
         q.overlay_rect(page, 100, 100, 300, 400, (255, 255, 0), (255, 0, 0), 50)
@@ -45,7 +46,9 @@ _SIGNATURES = {
     "yubar00": (ctypes.c_char_p, [_STR, ctypes.c_char_p]),
     "yubar01": (_INT, [_STR, _STR]),
     "yubar02": (_INT, [_STR, _BUF, _INT]),
+    "yubardata01": (_INT, [_STR, _STR, ctypes.c_char_p, _INT]),
     "yubardata01u": (_INT, [_STR, _STR, ctypes.c_char_p, _INT]),
+    "yubardata02": (_INT, [_STR, _STR, _STR, ctypes.c_char_p, _INT]),
     "yubardata02u": (_INT, [_STR, _STR, _STR, ctypes.c_char_p, _INT]),
 }
 
@@ -164,20 +167,33 @@ class Quorvel:
             raise ValueError(_DATA_REFUSALS.get(result, "refused (%d)" % result))
         return data.value.decode("ascii"), result
 
+    @staticmethod
+    def _address_texts(*texts):
+        """The texts as the library takes them, and whether they are code page 932: str
+        goes to the UTF-8 functions, bytes (code page 932, as read from a Japanese file)
+        to the ANSI ones; the texts of one call are all of one kind."""
+        if all(isinstance(t, bytes) for t in texts):
+            return list(texts), True
+        if all(isinstance(t, str) for t in texts):
+            return [t.encode("utf-8") for t in texts], False
+        raise TypeError("give all texts as str (UTF-8) or all as bytes (code page 932)")
+
     def customer_data(self, postal_code, address_part_b=""):
         """(data, characters left out) for the customer barcode from the postal code and
-        part B, the address after its town area name (yubardata01u)."""
+        part B, the address after its town area name (yubardata01u, or yubardata01 for
+        bytes in code page 932)."""
+        texts, ansi = self._address_texts(postal_code, address_part_b)
+        function = self.library.yubardata01 if ansi else self.library.yubardata01u
         data = ctypes.create_string_buffer(_DATA_SIZE)
-        result = self.library.yubardata01u(postal_code.encode("utf-8"), address_part_b.encode("utf-8"),
-                                           data, _DATA_SIZE)
-        return self._data(result, data)
+        return self._data(function(*texts, data, _DATA_SIZE), data)
 
     def customer_data_from_address(self, postal_code, full_address, town_name):
-        """The same from a full address, cut after its town area name (yubardata02u)."""
+        """The same from a full address, cut after its town area name (yubardata02u, or
+        yubardata02 for bytes in code page 932)."""
+        texts, ansi = self._address_texts(postal_code, full_address, town_name)
+        function = self.library.yubardata02 if ansi else self.library.yubardata02u
         data = ctypes.create_string_buffer(_DATA_SIZE)
-        result = self.library.yubardata02u(postal_code.encode("utf-8"), full_address.encode("utf-8"),
-                                           town_name.encode("utf-8"), data, _DATA_SIZE)
-        return self._data(result, data)
+        return self._data(function(*texts, data, _DATA_SIZE), data)
 
     def customer_code(self, address):
         """The 21-character customer barcode code string of `address` (yubar00)."""

@@ -23,6 +23,7 @@ class Barcodes(unittest.TestCase):
 
     def test_customer_barcode_code_file_and_bytes_agree(self):
         self.assertEqual(self.q.customer_code("2630023-3-1-1"), "2630023-3-1-1ddddddd3")
+        self.assertEqual(self.q.customer_code("26300233-1-1"), "26300233-1-1ddddddddh")
         self.q.customer_barcode("2630023-3-1-1", self.path("c.bmp"))
         with open(self.path("c.bmp"), "rb") as f:
             written = f.read()
@@ -45,6 +46,17 @@ class Barcodes(unittest.TestCase):
         with self.assertRaises(ValueError):
             self.q.customer_data("26-0023", "1-1")
 
+    def test_code_page_932_bytes_give_what_utf8_text_gives(self):
+        address = "千葉県千葉市稲毛区緑町3丁目1-1 グリーンハイツ101号室"
+        self.assertEqual(
+            self.q.customer_data_from_address(b"263-0023", address.encode("cp932"), "緑町".encode("cp932")),
+            ("26300233-1-1-101", 0))
+        self.assertEqual(self.q.customer_data(b"2630023", "３丁目１－１".encode("cp932")), ("26300233-1-1", 0))
+        with self.assertRaises(ValueError):   # UTF-8 bytes are no code page 932 text
+            self.q.customer_data(b"2630023", "3丁目1-1 ハイツ".encode("utf-8"))
+        with self.assertRaises(TypeError):
+            self.q.customer_data("2630023", "3丁目1-1".encode("cp932"))
+
     def test_refused_input_and_unwritable_files_raise(self):
         for call in (lambda: self.q.customer_code("263-0o23"),
                      lambda: self.q.customer_picture("1" * 21),
@@ -59,6 +71,17 @@ class Barcodes(unittest.TestCase):
             self.q.customer_barcode("263-0023", missing)
         with self.assertRaises(OSError):
             self.q.ean13("490123456789", missing)
+
+
+class Exports(unittest.TestCase):
+    def test_every_export_of_the_library_is_bound(self):
+        # src/frame/quorvel.def is the one list of the exports.
+        definition = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "frame",
+                                  "quorvel.def")
+        with open(definition) as f:
+            exports = {line.split()[0] for line in f if line.startswith("  ") and "@" in line}
+        self.assertGreaterEqual(len(exports), 20)
+        self.assertEqual(set(quorvel._SIGNATURES), exports)
 
 
 class RenderedPage(unittest.TestCase):
