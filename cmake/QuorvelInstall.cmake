@@ -9,6 +9,8 @@ set(QUORVEL_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 install(FILES include/quorvel.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The pages the README links to, beside it, so that its links work in the installed copy.
+install(DIRECTORY docs DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(WIN32)
   install(TARGETS quorvel_lib EXPORT quorvelTargets
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
