@@ -8,16 +8,40 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "command_line.h"
 #include "command_registry.h"
+#include "overlay/bitmap_file_check.h"
 #include "picture_output.h"
 #include "quorvel.h"
 #include "quorvel_platform.h"
 #include "render_script.h"
 
 namespace {
+
+// Why overlaybmp would draw nothing from the file, by the library's own check of its
+// headers, or an empty string when it is a picture that overlaybmp draws.
+std::string bitmapFileProblem(const std::string &file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "cannot be read" + reasonOf(errno);
+  struct stat info;
+  unsigned char head[quorvel::kBitmapHeadSize];
+  std::string problem;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    problem = "is not a regular file";
+  } else {
+    const ssize_t got = read(fd, head, sizeof head);
+    if (got != static_cast<ssize_t>(sizeof head) ||
+        !quorvel::bitmapFileHead(head, sizeof head, static_cast<uint64_t>(info.st_size)).usable)
+      problem = "is no BMP picture that overlaybmp draws (an uncompressed BMP file of 1, 4, 8, "
+                "24 or 32 bits per pixel, whole)";
+  }
+  close(fd);
+  return problem;
+}
 
 const char kUsage[] =
     "usage: quorvel render SCRIPT --png OUT.png [--dpi X|XxY] [--page WIDTHxHEIGHT]\n"
@@ -187,10 +211,10 @@ class ScriptRunner {
     }
     if (name == "overlaybmp") {
       std::string file = path(a[4].text);
-      // The overlay itself stays silent about a file it cannot open; the tool says so.
-      bool readable = access(file.c_str(), R_OK) == 0;
+      // The overlay itself stays silent about a file that it does not draw; the tool says so.
+      const std::string problem = bitmapFileProblem(file);
       overlaybmp(hdc_, n(0), n(1), n(2), n(3), file.c_str());
-      return readable ? true : warn(call, "cannot read " + file + "; nothing drawn");
+      return problem.empty() ? true : warn(call, file + " " + problem + "; nothing drawn");
     }
     if (name == "overlaycircle") {
       overlaycircle(hdc_, n(0), n(1), n(2), n(3), n(4), n(5), n(6), n(7));

@@ -297,8 +297,16 @@ TEST_F(RenderTool, FailuresWhileDrawingAreReportedButThePageIsStillSaved) {
       {"yubar01 \"abc\" \"cb.bmp\"", "page.qv:2: yubar01: the address was refused (result -2)"},
       {"yubar00 \"abc\"", "page.qv:2: yubar00: the address was refused"},
       {"barcode01 \"490123456789\" 1 40 5 \"no/such/folder/e.bmp\"", "page.qv:2: barcode01: cannot write"},
-      {"overlaybmp 0 0 100 100 \"missing.bmp\"", "page.qv:2: overlaybmp: cannot read"},
+      {"overlaybmp 0 0 100 100 \"missing.bmp\"", "missing.bmp cannot be read: No such file"},
+      // Files that overlaybmp draws nothing from are named too, not only missing ones.
+      {"overlaybmp 0 0 100 100 \"picture.png\"", "picture.png is no BMP picture that overlaybmp draws"},
+      {"overlaybmp 0 0 100 100 \"pipe.bmp\"", "pipe.bmp is not a regular file; nothing drawn"},
+      {"overlaybmp 0 0 100 100 \".\"", "/. is not a regular file"},
   };
+  const std::string png = "\x89PNG\r\n\x1a\n and more than the headers of a bitmap would take";
+  testing_support::writeFile(file("picture.png"), std::vector<unsigned char>(png.begin(), png.end()));
+  std::remove(file("pipe.bmp").c_str());
+  ASSERT_EQ(mkfifo(file("pipe.bmp").c_str(), 0600), 0);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.line);
     std::remove(file("out.png").c_str());
