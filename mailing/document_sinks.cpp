@@ -107,20 +107,23 @@ class PdfSink : public PageSink {
     }
     bool ok = true;
     for (const PageJob &job : pages) {
-      HDC page = CreateRecordedPageDC(layout_.sheetWidth, layout_.sheetHeight, kRecordingDpi,
-                                      kRecordingDpi);
+      HDC page = BeginDocumentPage(document, layout_.sheetWidth, layout_.sheetHeight, kPageDpi,
+                                   kPageDpi);
       if (!page) {
         error = "cannot make a page";
         ok = false;
         break;
       }
       ok = drawPage(page, job, templateFolder, error);
-      if (ok && !AddDocumentPage(document, page)) {
+      if (!ok) {
+        DeleteDC(page);
+        break;
+      }
+      if (!EndDocumentPage(document, page)) {
         error = "cannot add page " + std::to_string(job.page) + " to the document";
         ok = false;
+        break;
       }
-      DeleteDC(page);
-      if (!ok) break;
     }
     if (!CloseDocument(document) && ok) {
       error = "cannot finish the pages from " + std::to_string(pages.front().page);
@@ -149,9 +152,9 @@ class PdfSink : public PageSink {
   void abandon() override { file_.abandon(); }
 
  private:
-  // Recorded pages keep vectors; their device pixels only set how finely positions in
-  // tenths of a millimetre are turned into page coordinates.
-  static constexpr int kRecordingDpi = 1200;
+  // Pages are vectors; their device pixels only set how finely positions in tenths of a
+  // millimetre are turned into page coordinates.
+  static constexpr int kPageDpi = 1200;
   static constexpr int kPagesPerChunk = 16;
 
   static BOOL appendBytes(void *context, const unsigned char *data, size_t length) {

@@ -490,6 +490,15 @@ QPL_API QPL_DOCUMENT *OpenPdfDocument(DocumentWriter writer, void *context, cons
 /* Appends a recorded page as the document's next page, of the page's own size.  The page
  * may be deleted afterwards.  Non-zero on success. */
 QPL_API BOOL AddDocumentPage(QPL_DOCUMENT *document, HDC recordedPage);
+/* The document's next page, of its own size, as a device context that draws straight into
+ * the document (cheaper than a recorded page: nothing is kept to be replayed).  One page is
+ * open at a time, and the document is drawn on one thread at a time.  EndDocumentPage
+ * finishes the page and deletes the device context; a page deleted unfinished (DeleteDC, or
+ * CloseDocument while it is open) spoils the document, and CloseDocument then fails. */
+QPL_API HDC BeginDocumentPage(QPL_DOCUMENT *document, int widthTenthsMm, int heightTenthsMm,
+                              int dpiX, int dpiY);
+/* Non-zero when the page was finished and its bytes written. */
+QPL_API BOOL EndDocumentPage(QPL_DOCUMENT *document, HDC page);
 /* Finishes the document and frees it; non-zero when every page and byte was written. */
 QPL_API BOOL CloseDocument(QPL_DOCUMENT *document);
 

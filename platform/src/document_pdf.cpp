@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Documents of many pages: pages recorded as vectors (each on its own Cairo recording
-// surface, so that several threads can draw pages at once) and a PDF document that takes
-// them in order and streams its bytes to the caller's writer.
+// Documents of many pages: a PDF document that streams its bytes to the caller's writer,
+// with pages drawn straight into it one at a time, or recorded as vectors first (each on
+// its own Cairo recording surface, so that several threads can draw pages at once) and
+// taken in order.
 #include <cairo-pdf.h>
 
 #include <cmath>
@@ -34,6 +35,9 @@ struct QPL_DOCUMENT {
   void *context = nullptr;
   bool writeFailed = false;
   cairo_surface_t *surface = nullptr;
+  HDC openPage = nullptr;  // the page being drawn straight into the document
+  bool pageLost = false;   // a page was deleted before it was finished
+  bool pageEnding = false;
 };
 
 using namespace qpl;
@@ -134,11 +138,82 @@ extern "C" QPL_API BOOL AddDocumentPage(QPL_DOCUMENT *document, HDC recordedPage
   return ok;
 }
 
+namespace {
+
+// A page drawn straight into a document, deleted: what it drew is already in the document's
+// open page, so a page deleted before EndDocumentPage finished it spoils the document.
+void forgetDocumentPage(DeviceContext *dc) {
+  auto *document = static_cast<QPL_DOCUMENT *>(dc->printerState);
+  if (document && document->openPage) {
+    document->openPage = nullptr;
+    if (!document->pageEnding) document->pageLost = true;
+  }
+  dc->printerState = nullptr;
+}
+
+}  // namespace
+
+extern "C" QPL_API HDC BeginDocumentPage(QPL_DOCUMENT *document, int widthTenthsMm,
+                                         int heightTenthsMm, int dpiX, int dpiY) {
+  if (!document || document->openPage || document->writeFailed || document->pageLost)
+    return nullptr;
+  if (widthTenthsMm <= 0 || heightTenthsMm <= 0 || dpiX <= 0 || dpiY <= 0) return nullptr;
+  const long long width = std::llround(widthTenthsMm * static_cast<double>(dpiX) / 254);
+  const long long height = std::llround(heightTenthsMm * static_cast<double>(dpiY) / 254);
+  if (width < 1 || height < 1 || width > 1000000 || height > 1000000) return nullptr;
+  const double widthPt = widthTenthsMm * 72.0 / 254, heightPt = heightTenthsMm * 72.0 / 254;
+  cairo_pdf_surface_set_size(document->surface, widthPt, heightPt);
+  cairo_t *cr = cairo_create(document->surface);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(cr);
+    return nullptr;
+  }
+  // Drawing ends at the page's edges, as on a recorded page, and is in device pixels.
+  cairo_rectangle(cr, 0, 0, widthPt, heightPt);
+  cairo_clip(cr);
+  cairo_scale(cr, 72.0 / dpiX, 72.0 / dpiY);
+  auto *record = new DeviceContext;
+  record->kind = DeviceContext::Kind::Page;
+  record->width = record->physicalWidth = static_cast<int>(width);
+  record->height = record->physicalHeight = static_cast<int>(height);
+  record->dpiX = dpiX;
+  record->dpiY = dpiY;
+  record->surface = cairo_surface_reference(document->surface);
+  record->cr = cr;
+  record->printerState = document;
+  record->onDelete = forgetDocumentPage;
+  HDC hdc = registerDeviceContext(record);
+  if (!hdc) {
+    cairo_destroy(cr);
+    cairo_surface_destroy(record->surface);
+    delete record;
+    return nullptr;
+  }
+  document->openPage = hdc;
+  return hdc;
+}
+
+extern "C" QPL_API BOOL EndDocumentPage(QPL_DOCUMENT *document, HDC page) {
+  if (!document || !page || document->openPage != page) return FALSE;
+  DeviceContext *dc = findDeviceContext(page);
+  bool ok = dc && dc->cr;
+  if (ok) {
+    cairo_show_page(dc->cr);
+    ok = cairo_status(dc->cr) == CAIRO_STATUS_SUCCESS && !document->writeFailed;
+  }
+  document->pageEnding = true;
+  DeleteDC(page);
+  document->pageEnding = false;
+  return ok;
+}
+
 extern "C" QPL_API BOOL CloseDocument(QPL_DOCUMENT *document) {
   if (!document) return FALSE;
+  if (document->openPage) DeleteDC(document->openPage);
+  const bool pagesWhole = !document->pageLost;
   cairo_surface_finish(document->surface);
   const bool ok = cairo_surface_status(document->surface) == CAIRO_STATUS_SUCCESS &&
-                  !document->writeFailed;
+                  !document->writeFailed && pagesWhole;
   cairo_surface_destroy(document->surface);
   delete document;
   return ok;

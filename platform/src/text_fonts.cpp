@@ -8,6 +8,11 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -312,6 +317,86 @@ std::mutex cacheMutex;
 std::map<std::string, std::shared_ptr<MatchedFont>> &cache =
     *new std::map<std::string, std::shared_ptr<MatchedFont>>;
 
+// One thread's Cairo faces by font id, bounded as the fonts are: past the limit it starts
+// afresh (faces still in use by Cairo live on through Cairo's own references).
+class ThreadFaces {
+ public:
+  ThreadFaces() = default;
+  ThreadFaces(const ThreadFaces &) = delete;
+  ThreadFaces &operator=(const ThreadFaces &) = delete;
+  ~ThreadFaces() { clear(); }
+
+  cairo_font_face_t *face(const MatchedFont &font) {
+    if (font.id == 0 || font.file.empty()) return font.face;
+    auto found = faces_.find(font.id);
+    if (found != faces_.end()) return found->second;
+    if (faces_.size() >= kFaceLimit) clear();
+    FT_Face file = openFontFile(font.file, font.faceIndex);
+    cairo_font_face_t *face = file ? cairoFaceFor(file, font.loadFlags, font.embolden) : nullptr;
+    if (!face) return font.face;
+    faces_.emplace(font.id, face);
+    return face;
+  }
+
+ private:
+  static constexpr size_t kFaceLimit = 64;
+
+  void clear() {
+    for (auto &entry : faces_) cairo_font_face_destroy(entry.second);
+    faces_.clear();
+  }
+
+  std::map<unsigned long, cairo_font_face_t *> faces_;
+};
+
+thread_local ThreadFaces threadFaces;
+
+}  // namespace
+
+cairo_font_face_t *threadFontFace(const MatchedFont &font) { return threadFaces.face(font); }
+
+namespace {
+
+// A font file mapped into memory once for all the faces opened on it (the shared face, each
+// thread's own, its bold made by FreeType), so that the file's pages are in the process once
+// however many threads draw with it.  Used under libraryMutex; unmapped with its last face.
+struct MappedFontFile {
+  std::string path;
+  const FT_Byte *data = nullptr;
+  size_t size = 0;
+  int faces = 0;
+};
+
+std::map<std::string, MappedFontFile *> &mappedFiles = *new std::map<std::string, MappedFontFile *>;
+
+MappedFontFile *mapFontFile(const std::string &path) {
+  auto found = mappedFiles.find(path);
+  if (found != mappedFiles.end()) return found->second;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  void *data = MAP_FAILED;
+  if (::fstat(fd, &info) == 0 && info.st_size > 0)
+    data = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (data == MAP_FAILED) return nullptr;
+  auto *mapped = new MappedFontFile;
+  mapped->path = path;
+  mapped->data = static_cast<const FT_Byte *>(data);
+  mapped->size = static_cast<size_t>(info.st_size);
+  mappedFiles.emplace(path, mapped);
+  return mapped;
+}
+
+// Called by FT_Done_Face (under libraryMutex) for a face opened on a mapped file.
+void releaseMappedFile(void *object) {
+  auto *mapped = static_cast<MappedFontFile *>(static_cast<FT_Face>(object)->generic.data);
+  if (!mapped || --mapped->faces > 0) return;
+  ::munmap(const_cast<FT_Byte *>(mapped->data), mapped->size);
+  mappedFiles.erase(mapped->path);
+  delete mapped;
+}
+
 }  // namespace
 
 FT_Face openFontFile(const std::string &file, int faceIndex) {
@@ -321,6 +406,22 @@ FT_Face openFontFile(const std::string &file, int faceIndex) {
     return nullptr;
   }
   FT_Face face = nullptr;
+  if (MappedFontFile *mapped = mapFontFile(file)) {
+    if (FT_New_Memory_Face(library, mapped->data, static_cast<FT_Long>(mapped->size), faceIndex,
+                           &face) == 0) {
+      ++mapped->faces;
+      face->generic.data = mapped;
+      face->generic.finalizer = releaseMappedFile;
+      return face;
+    }
+    if (mapped->faces == 0) {
+      ::munmap(const_cast<FT_Byte *>(mapped->data), mapped->size);
+      mappedFiles.erase(mapped->path);
+      delete mapped;
+    }
+    return nullptr;
+  }
+  // A file that cannot be mapped (a pipe, say) is read by FreeType itself.
   if (FT_New_Face(library, file.c_str(), faceIndex, &face) != 0) return nullptr;
   return face;
 }

@@ -65,6 +65,13 @@ std::shared_ptr<const MatchedFont> matchFont(const LogicalFont &logical);
 // The sizes for a font on a device of this vertical resolution.
 FontInstance instantiateFont(const LogicalFont &logical, int dpiY);
 
+// The Cairo face that the calling thread draws the font with: a face of the thread's own,
+// opened from the font's file, so that threads drawing text at once (into documents above
+// all, where every glyph goes through the face for its outline and metrics) do not queue
+// for one face's lock.  The font's shared face where it has no file or the file cannot be
+// opened.  Valid on this thread while the font lives.
+cairo_font_face_t *threadFontFace(const MatchedFont &font);
+
 // A FreeType face of its own for the font file, for one thread's use; null when it cannot
 // be opened.  Opening and closing go through one FreeType library, one call at a time.
 FT_Face openFontFile(const std::string &file, int faceIndex);

@@ -144,7 +144,7 @@ void drawText(DeviceContext &dc, int x, int y, const std::u32string &points) {
   cairo_rotate(cr, -radians(logical.escapement));  // Cairo's y axis points down
 
   const cairo_matrix_t layout = layoutMatrix(instance);
-  cairo_set_font_face(cr, font.face);
+  cairo_set_font_face(cr, threadFontFace(font));
   cairo_set_font_matrix(cr, &layout);
   cairo_font_options_t *options = textOptions();
   cairo_set_font_options(cr, options);

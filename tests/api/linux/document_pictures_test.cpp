@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// A PDF, printed or made of recorded pages, holds each distinct picture once however often it
-// is placed, and keeps pictures that differ apart: every page still reads back (pdftotext for
-// its text, zbarimg for its barcode) as drawn.
+// A PDF, printed, made of recorded pages or drawn straight into a document, holds each
+// distinct picture once however often it is placed, and keeps pictures that differ apart:
+// every page still reads back (pdftotext for its text, zbarimg for its barcode) as drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -141,6 +143,107 @@ TEST(RecordedDocument, EmbedsEachDistinctPictureOnce) {
   EXPECT_TRUE(CloseDocument(document));
   std::fclose(file);
   expectEachPictureOnceAndEveryPageAsDrawn(pdf);
+}
+
+// Pages drawn straight into the document: the same evidence, and the same pixels as the
+// recorded pages give when both files are rendered.
+TEST(DirectDocument, EmbedsEachDistinctPictureOnceAndDrawsAsRecordedPages) {
+  const std::string pdf = testing_support::outputPath("pictures-direct.pdf");
+  const std::string recorded = testing_support::outputPath("pictures-direct-recorded.pdf");
+  FILE *file = std::fopen(pdf.c_str(), "wb");
+  FILE *recordedFile = std::fopen(recorded.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_NE(recordedFile, nullptr);
+  QPL_DOCUMENT *document = OpenPdfDocument(appendToFile, file, "pictures", nullptr);
+  QPL_DOCUMENT *recordedDocument = OpenPdfDocument(appendToFile, recordedFile, "pictures", nullptr);
+  ASSERT_NE(document, nullptr);
+  ASSERT_NE(recordedDocument, nullptr);
+  for (int page = 1; page <= kPages; ++page) {
+    HDC dc = BeginDocumentPage(document, 2100, 2970, 300, 300);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 2480);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 3508);
+    drawPage(dc, page);
+    EXPECT_TRUE(EndDocumentPage(document, dc));
+    HDC recordedDc = CreateRecordedPageDC(2100, 2970, 300, 300);
+    drawPage(recordedDc, page);
+    EXPECT_TRUE(AddDocumentPage(recordedDocument, recordedDc));
+    DeleteDC(recordedDc);
+  }
+  EXPECT_TRUE(CloseDocument(document));
+  EXPECT_TRUE(CloseDocument(recordedDocument));
+  std::fclose(file);
+  std::fclose(recordedFile);
+  expectEachPictureOnceAndEveryPageAsDrawn(pdf);
+  EXPECT_EQ(run("pdfinfo '" + pdf + "' | grep -E '^(Pages|Page size):'"),
+            run("pdfinfo '" + recorded + "' | grep -E '^(Pages|Page size):'"));
+  for (const char *page : {"1", "7"}) {
+    const std::string a = pdf + "-" + page, b = recorded + "-" + page;
+    run(std::string("pdftoppm -r 100 -gray -f ") + page + " -l " + page + " -singlefile '" + pdf +
+        "' '" + a + "'");
+    run(std::string("pdftoppm -r 100 -gray -f ") + page + " -l " + page + " -singlefile '" +
+        recorded + "' '" + b + "'");
+    const std::vector<unsigned char> direct = testing_support::readFile(a + ".pgm");
+    const std::vector<unsigned char> replayed = testing_support::readFile(b + ".pgm");
+    ASSERT_GT(direct.size(), 100000u) << "page " << page << " rendered";
+    ASSERT_EQ(direct.size(), replayed.size()) << "page " << page;
+    // Positions in a direct page are kept to 1/256 point, a recorded page's to 1/256 pixel:
+    // the renderer may shade a glyph's edge pixels a little differently, nothing more.
+    size_t differing = 0;
+    int largest = 0;
+    for (size_t i = 0; i < direct.size(); ++i) {
+      const int d = std::abs(int(direct[i]) - int(replayed[i]));
+      if (d) ++differing;
+      largest = std::max(largest, d);
+    }
+    EXPECT_LT(differing, direct.size() / 2000) << "page " << page;
+    EXPECT_LE(largest, 64) << "page " << page;
+  }
+}
+
+// One page is open at a time and only its own document ends it; a page deleted before it
+// was ended leaves the document spoilt rather than quietly short of a page.
+TEST(DirectDocument, PagesOpenOneAtATimeAndALostPageFailsTheDocument) {
+  std::string bytes;
+  auto keep = [](void *context, const unsigned char *data, size_t length) -> BOOL {
+    static_cast<std::string *>(context)->append(reinterpret_cast<const char *>(data), length);
+    return TRUE;
+  };
+  QPL_DOCUMENT *document = OpenPdfDocument(keep, &bytes, nullptr, nullptr);
+  QPL_DOCUMENT *other = OpenPdfDocument(keep, &bytes, nullptr, nullptr);
+  ASSERT_NE(document, nullptr);
+  ASSERT_NE(other, nullptr);
+  struct BadSize {
+    int width, height, dpiX, dpiY;
+  };
+  for (const BadSize &bad : {BadSize{0, 2970, 300, 300}, BadSize{2100, -1, 300, 300},
+                             BadSize{2100, 2970, 0, 300}, BadSize{2100, 2970, 300, -300},
+                             BadSize{2100000, 2970, 1200000, 300}})
+    EXPECT_EQ(BeginDocumentPage(document, bad.width, bad.height, bad.dpiX, bad.dpiY), nullptr)
+        << bad.width << " x " << bad.height << " at " << bad.dpiX << " x " << bad.dpiY;
+  EXPECT_EQ(BeginDocumentPage(nullptr, 2100, 2970, 300, 300), nullptr);
+
+  HDC page = BeginDocumentPage(document, 2100, 2970, 300, 300);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(BeginDocumentPage(document, 2100, 2970, 300, 300), nullptr) << "one page at a time";
+  EXPECT_FALSE(EndDocumentPage(other, page)) << "another document's page";
+  HDC recorded = CreateRecordedPageDC(2100, 2970, 300, 300);
+  EXPECT_FALSE(EndDocumentPage(document, recorded)) << "a recorded page";
+  DeleteDC(recorded);
+  EXPECT_TRUE(EndDocumentPage(document, page));
+  EXPECT_FALSE(EndDocumentPage(document, page)) << "ended twice";
+  EXPECT_TRUE(CloseDocument(document));
+  EXPECT_NE(bytes.find("/Count 1"), std::string::npos);
+
+  HDC lost = BeginDocumentPage(other, 1000, 1480, 300, 300);
+  ASSERT_NE(lost, nullptr);
+  EXPECT_TRUE(DeleteDC(lost));
+  EXPECT_EQ(BeginDocumentPage(other, 1000, 1480, 300, 300), nullptr) << "the document is spoilt";
+  EXPECT_FALSE(CloseDocument(other));
+
+  QPL_DOCUMENT *open = OpenPdfDocument(keep, &bytes, nullptr, nullptr);
+  ASSERT_NE(BeginDocumentPage(open, 1000, 1480, 300, 300), nullptr);
+  EXPECT_FALSE(CloseDocument(open)) << "closed with a page still open";
 }
 
 }  // namespace
