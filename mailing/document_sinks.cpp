@@ -257,7 +257,7 @@ class CallsSink : public PageSink {
           for (size_t i = 0; i < n.size(); ++i) {
             drawn.bytes += ' ';
             if (function.kinds[i] == render::ArgKind::Integer) drawn.bytes += std::to_string(n[i]);
-            else drawn.bytes += quoted(call.strings[i], render::isAnsiArgument(function, i));
+            else drawn.bytes += quoted(call.string(i), render::isAnsiArgument(function, i));
           }
           drawn.bytes += '\n';
         }

@@ -26,9 +26,10 @@ Axis axisOf(const char *parameter) {
 }  // namespace
 
 std::vector<int> placedNumbers(const PieceCall &call, const Placement &placement) {
-  std::vector<int> n = call.numbers;
   const render::FunctionInfo &function = *call.source->function;
+  std::vector<int> n(call.source->arguments.size());
   for (size_t i = 0; i < n.size(); ++i) {
+    n[i] = call.number(i);
     const Axis axis = axisOf(function.names[i]);
     if (axis == Axis::Vertical) n[i] += placement.top;
     if (axis == Axis::Horizontal) n[i] += placement.left;
@@ -44,7 +45,7 @@ bool drawPage(HDC hdc, const PageJob &job, const std::string &templateFolder, st
       const TemplateCall &source = *call.source;
       const render::FunctionInfo &function = *source.function;
       const std::vector<int> n = placedNumbers(call, placed.placement);
-      auto s = [&](size_t i) { return call.strings[i].c_str(); };
+      auto s = [&](size_t i) { return call.string(i).c_str(); };
       const std::string name = function.name;
       auto fail = [&](const std::string &why) {
         error = "row " + std::to_string(placed.piece.row) + ", template line " +
@@ -69,7 +70,7 @@ bool drawPage(HDC hdc, const PageJob &job, const std::string &templateFolder, st
         const std::vector<unsigned char> &picture = pictures[source.picture];
         overlaybmp02(hdc, n[0], n[1], n[2], n[3], picture.data(), static_cast<int>(picture.size()));
       } else if (name == "overlaybmp") {
-        std::string file = call.strings[4];
+        std::string file = call.string(4);
         if (!file.empty() && file[0] != '/' && !templateFolder.empty())
           file = templateFolder + "/" + file;
         if (access(file.c_str(), R_OK) != 0) return fail("cannot read " + file);

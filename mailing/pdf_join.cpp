@@ -138,8 +138,8 @@ void PdfJoiner::rememberPicture(std::string key, long number) {
 }
 
 PdfJoiner::PdfJoiner(Writer writer, std::string title, std::string creationDate)
-    : writer_(std::move(writer)), title_(std::move(title)), creationDate_(std::move(creationDate)) {
-  offsets_.assign(kFirstFreeObject, 0);
+    : writer_(std::move(writer)), title_(std::move(title)), creationDate_(std::move(creationDate)),
+      offsets_(kFirstFreeObject) {
   put("%PDF-1.5\n%\xB5\xED\xAE\xFB\n");
 }
 
@@ -153,7 +153,8 @@ bool PdfJoiner::put(const char *data, size_t length) {
 bool PdfJoiner::put(const std::string &text) { return put(text.data(), text.size()); }
 
 bool PdfJoiner::startObject(long number) {
-  offsets_[static_cast<size_t>(number)] = written_;
+  if (number < kFirstFreeObject) offsets_.setEarly(number, written_);
+  else if (!offsets_.add(number, written_)) failed_ = true;
   return put(std::to_string(number) + " 0 obj\n");
 }
 
@@ -237,7 +238,8 @@ bool PdfJoiner::append(const std::string &d, std::string &error) {
     }
     if (!sameInChunk) newPictures[object.second] = key;
   }
-  long nextNumber = static_cast<long>(offsets_.size());
+  const long firstNumber = offsets_.next();
+  long nextNumber = firstNumber;
   for (const auto &object : objects) {
     if (object.second == root || object.second == info || object.second == pagesRoot) continue;
     if (map.count(object.second)) continue;
@@ -246,7 +248,6 @@ bool PdfJoiner::append(const std::string &d, std::string &error) {
   for (auto &entry : map)
     if (entry.second < 0) entry.second = map[-entry.second];
   for (auto &picture : newPictures) rememberPicture(std::move(picture.second), map[picture.first]);
-  offsets_.resize(static_cast<size_t>(nextNumber), 0);
   for (long page : pages) {
     auto found = map.find(page);
     if (found == map.end()) return bad("a page that is not an object");
@@ -254,13 +255,14 @@ bool PdfJoiner::append(const std::string &d, std::string &error) {
   }
 
   std::string rewritten;
-  std::vector<bool> written(offsets_.size(), false);
+  std::vector<bool> written(static_cast<size_t>(nextNumber - firstNumber), false);
   for (const auto &object : objects) {
     auto found = map.find(object.second);
     if (object.second == root || object.second == info || object.second == pagesRoot) continue;
-    // A picture that maps to an object written before is a copy: left out.
-    if (offsets_[static_cast<size_t>(found->second)] != 0 || written[static_cast<size_t>(found->second)]) continue;
-    written[static_cast<size_t>(found->second)] = true;
+    // A picture that maps to an object written before (in an earlier document or earlier in
+    // this one) is a copy: left out.
+    if (found->second < firstNumber || written[static_cast<size_t>(found->second - firstNumber)]) continue;
+    written[static_cast<size_t>(found->second - firstNumber)] = true;
     const auto span = spans[object.second];
     // The object's header "N 0 obj", its dictionary (renumbered) and any stream as it is.
     const size_t body = d.find("obj", span.first);
@@ -296,18 +298,9 @@ bool PdfJoiner::finish(std::string &error) {
   if (!date.empty()) info += "   /CreationDate (" + date + ")\n";
   put(info + ">>\nendobj\n");
   const uint64_t xref = written_;
-  std::string table = "xref\n0 " + std::to_string(offsets_.size()) + "\n0000000000 65535 f \n";
-  char entry[32];
-  for (size_t n = 1; n < offsets_.size(); ++n) {
-    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offsets_[n]));
-    table += entry;
-    if (table.size() > 65536) {
-      put(table);
-      table.clear();
-    }
-  }
-  put(table);
-  put("trailer\n<< /Size " + std::to_string(offsets_.size()) + "\n   /Root 2 0 R\n   /Info 3 0 R\n>>\nstartxref\n" +
+  if (!failed_ && !offsets_.write([this](const char *data, size_t length) { return put(data, length); }))
+    failed_ = true;
+  put("trailer\n<< /Size " + std::to_string(offsets_.next()) + "\n   /Root 2 0 R\n   /Info 3 0 R\n>>\nstartxref\n" +
       std::to_string(xref) + "\n%%EOF\n");
   if (failed_) error = "cannot write the document";
   return !failed_;

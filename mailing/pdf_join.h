@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Joins PDF documents drawn separately (chunks of a mailing, each drawn on a thread of its
 // own) into one document, page after page, as their bytes arrive in order.  The joined file
-// is written as it goes: only the objects' file offsets and the page numbers are kept, so the
-// memory it takes grows by a few bytes a page, not with the pages' content.
+// is written as it goes: the objects' file offsets go to a temporary file as they come, and
+// only the page objects' numbers are kept, so its memory grows by a few bytes a page, not
+// with the pages' content.
 //
 // It takes the documents that the layer's PDF writer makes (Cairo's): a classic cross-
 // reference table, one trailer, a catalog with one flat page tree.  Their objects are
-// renumbered, their streams copied as they are.  A picture that comes again (the same image
+// renumbered (in the order they are written), their streams copied as they are.  A picture that comes again (the same image
 // dictionary and bytes) is written once and shared; the pictures remembered for that are
 // bounded in size.
 #pragma once
@@ -18,6 +19,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "xref_entries.h"
 
 namespace mailing {
 
@@ -50,7 +53,7 @@ class PdfJoiner {
   std::string title_, creationDate_;
   uint64_t written_ = 0;
   bool failed_ = false;
-  std::vector<uint64_t> offsets_;  // by object number; 0 for the reserved ones
+  XrefEntries offsets_;
   std::vector<long> pageObjects_;
   std::unordered_map<std::string, long> pictures_;  // image key -> its object
   std::deque<const std::string *> pictureOrder_;  // the keys of pictures_, oldest first

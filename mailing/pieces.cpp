@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pieces.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -199,6 +200,20 @@ bool PieceBuilder::fill(const TemplateArgument &argument, const quorvel::lists::
   return true;
 }
 
+int PieceCall::number(size_t i) const {
+  const TemplateArgument &argument = source->arguments[i];
+  return argument.kind == render::ArgKind::Integer ? argument.number : 0;
+}
+
+const std::string &PieceCall::string(size_t i) const {
+  static const std::string none;
+  if (source->arguments[i].kind == render::ArgKind::Integer) return none;
+  size_t slot = 0;
+  for (size_t k = 0; k < i; ++k)
+    if (source->arguments[k].kind != render::ArgKind::Integer) ++slot;
+  return texts[slot];
+}
+
 bool PieceBuilder::build(const quorvel::lists::AddressRow &row, long long sequence, Piece &piece) const {
   piece = Piece();
   piece.row = row.number;
@@ -219,18 +234,17 @@ bool PieceBuilder::build(const quorvel::lists::AddressRow &row, long long sequen
       return false;
     }
   }
+  piece.calls.reserve(template_->calls.size());
   for (const TemplateCall &call : template_->calls) {
     if (piece.withoutBarcode && call.needsCustomerBarcode) continue;
     PieceCall filled;
     filled.source = &call;
-    filled.numbers.resize(call.arguments.size());
-    filled.strings.resize(call.arguments.size());
+    filled.texts.reserve(call.arguments.size() - static_cast<size_t>(std::count_if(
+        call.arguments.begin(), call.arguments.end(),
+        [](const TemplateArgument &a) { return a.kind == render::ArgKind::Integer; })));
     for (size_t i = 0; i < call.arguments.size(); ++i) {
       const TemplateArgument &argument = call.arguments[i];
-      if (argument.kind == render::ArgKind::Integer) {
-        filled.numbers[i] = argument.number;
-        continue;
-      }
+      if (argument.kind == render::ArgKind::Integer) continue;
       std::string text, why;
       if (!fill(argument, row, sequence, piece.barcodeData, text, why)) {
         piece.message = why;
@@ -263,7 +277,7 @@ bool PieceBuilder::build(const quorvel::lists::AddressRow &row, long long sequen
         // barcode01 takes the twelve digits and adds the check digit itself.
         text.resize(12);
       }
-      filled.strings[i] = std::move(text);
+      filled.texts.push_back(std::move(text));
     }
     piece.calls.push_back(std::move(filled));
   }

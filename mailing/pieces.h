@@ -20,11 +20,17 @@ using BarcodeDataFunction = std::function<bool(const std::string &postalCode,
                                                const std::string &address, std::string &data,
                                                std::string &reason)>;
 
-// One library call with its final arguments.
+// One library call with its final arguments.  Only the string arguments are the piece's
+// own (the integer ones are the template's), so that the pieces waiting to be drawn take
+// little memory.
 struct PieceCall {
   const TemplateCall *source = nullptr;
-  std::vector<int> numbers;          // integer arguments by position (0 for strings)
-  std::vector<std::string> strings;  // string arguments by position, in the bytes to pass
+  std::vector<std::string> texts;  // the string arguments in order, in the bytes to pass
+
+  // The integer argument at position i (0 for a string argument).
+  int number(size_t i) const;
+  // The string argument at position i ("" for an integer argument).
+  const std::string &string(size_t i) const;
 };
 
 struct Piece {

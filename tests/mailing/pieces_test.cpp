@@ -65,12 +65,12 @@ TEST_F(Pieces, FieldsAreFilledAndAnsiStringsConverted) {
   EXPECT_EQ(piece.barcodeData, "2630023-3-1-1");
   ASSERT_EQ(piece.calls.size(), 5u);
   // overlaytext's text goes out in code page 932, overlaytextu's stays UTF-8.
-  EXPECT_EQ(piece.calls[0].strings[2], "\x8E\x52\x93\x63 \x97\x6C");
-  EXPECT_EQ(piece.calls[0].strings[6], "MS Gothic");
-  EXPECT_EQ(piece.calls[1].strings[2], "No. 7 2630023 2");
-  EXPECT_EQ(piece.calls[2].strings[0], "490123456789");
-  EXPECT_EQ(piece.calls[3].strings[0], "2630023-3-1-1");
-  EXPECT_EQ(piece.calls[4].numbers[0], 320);
+  EXPECT_EQ(piece.calls[0].string(2), "\x8E\x52\x93\x63 \x97\x6C");
+  EXPECT_EQ(piece.calls[0].string(6), "MS Gothic");
+  EXPECT_EQ(piece.calls[1].string(2), "No. 7 2630023 2");
+  EXPECT_EQ(piece.calls[2].string(0), "490123456789");
+  EXPECT_EQ(piece.calls[3].string(0), "2630023-3-1-1");
+  EXPECT_EQ(piece.calls[4].number(0), 320);
 }
 
 TEST_F(Pieces, MissingColumnsAreNamedBeforeAnyRow) {
@@ -117,7 +117,7 @@ TEST_F(Pieces, ListsOwnBarcodeDataIsUsedAsItStands) {
   ASSERT_TRUE(build({"A", "100-8994", "none", "4901234567894", "1008994-5"}, piece)) << piece.message;
   EXPECT_EQ(piece.barcodeData, "1008994-5");
   // 13 digits with the right check digit go to barcode01 as its twelve.
-  EXPECT_EQ(piece.calls[2].strings[0], "490123456789");
+  EXPECT_EQ(piece.calls[2].string(0), "490123456789");
   // An empty barcode cell falls back to the conversion.
   ASSERT_TRUE(build({"A", "263-0023", "-3", "490123456789", ""}, piece)) << piece.message;
   EXPECT_EQ(piece.barcodeData, "2630023-3");
