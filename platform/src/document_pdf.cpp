@@ -27,6 +27,33 @@ RecordedPage *recordedPageOf(DeviceContext *dc) {
   return static_cast<RecordedPage *>(dc->printerState);
 }
 
+// A page's size in device pixels; false for sizes that make no page.
+bool pagePixels(int widthTenthsMm, int heightTenthsMm, int dpiX, int dpiY, long long &width,
+                long long &height) {
+  if (widthTenthsMm <= 0 || heightTenthsMm <= 0 || dpiX <= 0 || dpiY <= 0) return false;
+  width = std::llround(widthTenthsMm * static_cast<double>(dpiX) / 254);
+  height = std::llround(heightTenthsMm * static_cast<double>(dpiY) / 254);
+  return width >= 1 && height >= 1 && width <= 1000000 && height <= 1000000;
+}
+
+// A page's device-context record, registered; null (and nothing kept) when it cannot be.
+HDC registerPage(long long width, long long height, int dpiX, int dpiY, cairo_surface_t *surface,
+                 cairo_t *cr, void *state, void (*onDelete)(DeviceContext *)) {
+  auto *record = new DeviceContext;
+  record->kind = DeviceContext::Kind::Page;
+  record->width = record->physicalWidth = static_cast<int>(width);
+  record->height = record->physicalHeight = static_cast<int>(height);
+  record->dpiX = dpiX;
+  record->dpiY = dpiY;
+  record->surface = surface;
+  record->cr = cr;
+  record->printerState = state;
+  record->onDelete = onDelete;
+  HDC hdc = registerDeviceContext(record);
+  if (!hdc) delete record;
+  return hdc;
+}
+
 }  // namespace
 }  // namespace qpl
 
@@ -57,10 +84,8 @@ cairo_status_t writeDocumentBytes(void *closure, const unsigned char *data, unsi
 
 extern "C" QPL_API HDC CreateRecordedPageDC(int widthTenthsMm, int heightTenthsMm, int dpiX,
                                             int dpiY) {
-  if (widthTenthsMm <= 0 || heightTenthsMm <= 0 || dpiX <= 0 || dpiY <= 0) return nullptr;
-  const long long width = std::llround(widthTenthsMm * static_cast<double>(dpiX) / 254);
-  const long long height = std::llround(heightTenthsMm * static_cast<double>(dpiY) / 254);
-  if (width < 1 || height < 1 || width > 1000000 || height > 1000000) return nullptr;
+  long long width = 0, height = 0;
+  if (!pagePixels(widthTenthsMm, heightTenthsMm, dpiX, dpiY, width, height)) return nullptr;
   // The recording is in device pixels, as every drawing call works, and ends at the page's
   // edges as a printed page does.
   const cairo_rectangle_t extents = {0, 0, static_cast<double>(width), static_cast<double>(height)};
@@ -78,22 +103,11 @@ extern "C" QPL_API HDC CreateRecordedPageDC(int widthTenthsMm, int heightTenthsM
   auto *page = new RecordedPage;
   page->widthPt = widthTenthsMm * 72.0 / 254;
   page->heightPt = heightTenthsMm * 72.0 / 254;
-  auto *record = new DeviceContext;
-  record->kind = DeviceContext::Kind::Page;
-  record->width = record->physicalWidth = static_cast<int>(width);
-  record->height = record->physicalHeight = static_cast<int>(height);
-  record->dpiX = dpiX;
-  record->dpiY = dpiY;
-  record->surface = surface;
-  record->cr = cr;
-  record->printerState = page;
-  record->onDelete = deleteRecordedPage;
-  HDC hdc = registerDeviceContext(record);
+  HDC hdc = registerPage(width, height, dpiX, dpiY, surface, cr, page, deleteRecordedPage);
   if (!hdc) {
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     delete page;
-    delete record;
   }
   return hdc;
 }
@@ -157,10 +171,8 @@ extern "C" QPL_API HDC BeginDocumentPage(QPL_DOCUMENT *document, int widthTenths
                                          int heightTenthsMm, int dpiX, int dpiY) {
   if (!document || document->openPage || document->writeFailed || document->pageLost)
     return nullptr;
-  if (widthTenthsMm <= 0 || heightTenthsMm <= 0 || dpiX <= 0 || dpiY <= 0) return nullptr;
-  const long long width = std::llround(widthTenthsMm * static_cast<double>(dpiX) / 254);
-  const long long height = std::llround(heightTenthsMm * static_cast<double>(dpiY) / 254);
-  if (width < 1 || height < 1 || width > 1000000 || height > 1000000) return nullptr;
+  long long width = 0, height = 0;
+  if (!pagePixels(widthTenthsMm, heightTenthsMm, dpiX, dpiY, width, height)) return nullptr;
   const double widthPt = widthTenthsMm * 72.0 / 254, heightPt = heightTenthsMm * 72.0 / 254;
   cairo_pdf_surface_set_size(document->surface, widthPt, heightPt);
   cairo_t *cr = cairo_create(document->surface);
@@ -172,21 +184,11 @@ extern "C" QPL_API HDC BeginDocumentPage(QPL_DOCUMENT *document, int widthTenths
   cairo_rectangle(cr, 0, 0, widthPt, heightPt);
   cairo_clip(cr);
   cairo_scale(cr, 72.0 / dpiX, 72.0 / dpiY);
-  auto *record = new DeviceContext;
-  record->kind = DeviceContext::Kind::Page;
-  record->width = record->physicalWidth = static_cast<int>(width);
-  record->height = record->physicalHeight = static_cast<int>(height);
-  record->dpiX = dpiX;
-  record->dpiY = dpiY;
-  record->surface = cairo_surface_reference(document->surface);
-  record->cr = cr;
-  record->printerState = document;
-  record->onDelete = forgetDocumentPage;
-  HDC hdc = registerDeviceContext(record);
+  HDC hdc = registerPage(width, height, dpiX, dpiY, cairo_surface_reference(document->surface), cr,
+                        document, forgetDocumentPage);
   if (!hdc) {
     cairo_destroy(cr);
-    cairo_surface_destroy(record->surface);
-    delete record;
+    cairo_surface_destroy(document->surface);
     return nullptr;
   }
   document->openPage = hdc;
