@@ -20,6 +20,26 @@ check() {  # check DESCRIPTION COMMAND...: passes when the command succeeds
   if "$@" >"$work/last.log" 2>&1; then passed=$((passed+1)); echo "ok   $what"
   else failed=$((failed+1)); echo "FAIL $what"; sed 's/^/     /' "$work/last.log" | tail -15; fi
 }
+# The README's complete C program, as a newcomer copies it: built and run by BUILD and RUN
+# (commands that take the program's folder), and each line it prints ends with the value
+# that the comment of the matching printf gives.
+readme_program() {  # readme_program BUILD RUN
+  local dir=$work/readme-$RANDOM
+  mkdir -p "$dir"
+  awk '/^## A complete C program/ {f = 1} f && /^```c$/ {g = 1; next} g && /^```$/ {exit} g' \
+    "$source_dir/README.md" >"$dir/barcodes.c"
+  grep -q 'int main' "$dir/barcodes.c" || { echo "no C program in the README"; return 1; }
+  "$1" "$dir" || return 1
+  (cd "$dir" && "$2" "$dir") | tr -d '\r' >"$dir/out.txt" || return 1
+  cat "$dir/out.txt"
+  sed -n 's|.*printf.*/\* \(.*\) \*/.*|\1|p' "$dir/barcodes.c" >"$dir/promised.txt"
+  test -s "$dir/promised.txt" || { echo "no promised values in the program's comments"; return 1; }
+  local line promised
+  while IFS=$'\t' read -r line promised; do
+    [ "${line% "$promised"}" != "$line" ] || { echo "'$line' does not end with '$promised'"; return 1; }
+  done < <(paste "$dir/out.txt" "$dir/promised.txt")
+  test -s "$dir/customer.bmp" && test -s "$dir/jan.bmp"
+}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 major=${version%%.*}
 
@@ -43,6 +63,13 @@ if [ -f "$build/quorvel.dll" ]; then
     bash -c 'cp "$1/bin/quorvel.dll" "$2/" && cd "$2" &&
              QUORVEL_WINEPREFIX="$3/wineprefix" "$4/cmake/wine-run" ./barcodes_only.exe .' \
     _ "$prefix" "$work/cmake-build" "$build" "$source_dir"
+  build_readme_windows() {
+    i686-w64-mingw32-gcc-posix -std=c99 -pedantic-errors -Werror -I"$prefix/include" "$1/barcodes.c" \
+      -L"$prefix/lib" -lquorvel -o "$1/barcodes.exe" && cp "$prefix/bin/quorvel.dll" "$1/"
+  }
+  run_readme_windows() { QUORVEL_WINEPREFIX="$build/wineprefix" "$source_dir/cmake/wine-run" "$1/barcodes.exe"; }
+  check "the README's C program cross-built against the installed DLL runs under Wine as it says" \
+    readme_program build_readme_windows run_readme_windows
   echo "install: $passed passed, $failed failed"
   [ "$failed" -eq 0 ]
   exit
@@ -97,28 +124,12 @@ check "a C program built with pkg-config's flags draws" \
              -Wl,-rpath,"$4" -o "$5/pc-draws"' _ "$cflags" "$source_dir" "$libs" "$libdir" "$work"
 check "it runs" run_program "$work/pc-draws"
 
-# The README's complete C program, as a newcomer copies it: built with pkg-config's flags,
-# run, and each line it prints holds the value its comment promises.
-readme_program() {
-  local dir=$work/readme
-  mkdir -p "$dir"
-  awk '/^## A complete C program/ {f = 1} f && /^```c$/ {g = 1; next} g && /^```$/ {exit} g' \
-    "$source_dir/README.md" >"$dir/barcodes.c"
-  grep -q 'int main' "$dir/barcodes.c" || { echo "no C program in the README"; return 1; }
-  cc -std=c99 -pedantic-errors -Werror $cflags "$dir/barcodes.c" $libs -Wl,-rpath,"$libdir" \
-     -o "$dir/barcodes" || return 1
-  (cd "$dir" && ./barcodes) >"$dir/out.txt" || return 1
-  cat "$dir/out.txt"
-  # The n-th line printed ends with the value in the comment of the n-th printf.
-  sed -n 's|.*printf.*/\* \(.*\) \*/.*|\1|p' "$dir/barcodes.c" >"$dir/promised.txt"
-  test -s "$dir/promised.txt" || { echo "no promised values in the program's comments"; return 1; }
-  local line promised
-  while IFS=$'\t' read -r line promised; do
-    [ "${line% "$promised"}" != "$line" ] || { echo "'$line' does not end with '$promised'"; return 1; }
-  done < <(paste "$dir/out.txt" "$dir/promised.txt")
-  test -s "$dir/customer.bmp" && test -s "$dir/jan.bmp"
+build_readme_linux() {
+  cc -std=c99 -pedantic-errors -Werror $cflags "$1/barcodes.c" $libs -Wl,-rpath,"$libdir" -o "$1/barcodes"
 }
-check "the README's C program builds with pkg-config and prints what it says" readme_program
+run_readme_linux() { "$1/barcodes"; }
+check "the README's C program builds with pkg-config and prints what it says" \
+  readme_program build_readme_linux run_readme_linux
 
 echo "install: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
