@@ -13,7 +13,8 @@
 # has its own scheduler, so several checkouts can run their printing tests at once.  The
 # machine's scheduler and /etc/cups are left alone: cups-pdf reads its settings only from
 # /etc/cups/cups-pdf.conf, so the scheduler runs in a mount namespace of its own in which
-# that one file is the state folder's copy.  Start it before a Wine prefix is made: Wine
+# that one file is the state folder's copy (where mount namespaces are not allowed, the
+# file itself is swapped for the fixture's lifetime).  Start it before a Wine prefix is made: Wine
 # lists the CUPS queues only when the scheduler runs as its prefix starts.
 set -eu
 
@@ -90,9 +91,19 @@ start() {
   [ -f "$pdf_conf" ] || { echo "cups-fixture: cups-pdf is not installed" >&2; exit 1; }
   stop
   write_configuration
-  unshare --mount --propagation private -- sh -c \
-    'mount --bind "$1" "$2" && exec cupsd -f -c "$3/cupsd.conf" -s "$3/cups-files.conf"' \
-    sh "$state/cups-pdf.conf" "$pdf_conf" "$state/conf" >"$state/log/cupsd.out" 2>&1 &
+  if unshare --mount --propagation private -- true 2>/dev/null; then
+    unshare --mount --propagation private -- sh -c \
+      'mount --bind "$1" "$2" && exec cupsd -f -c "$3/cupsd.conf" -s "$3/cups-files.conf"' \
+      sh "$state/cups-pdf.conf" "$pdf_conf" "$state/conf" >"$state/log/cupsd.out" 2>&1 &
+  else
+    # No mount namespaces here (a container without the right): put the fixture's cups-pdf
+    # settings in place of the machine's for the fixture's lifetime; stop puts them back.
+    # Fixtures of several checkouts then share the last one's output folder.
+    [ -f "$state/cups-pdf.conf.saved" ] || cp -p "$pdf_conf" "$state/cups-pdf.conf.saved"
+    cp "$state/cups-pdf.conf" "$pdf_conf"
+    cupsd -f -c "$state/conf/cupsd.conf" -s "$state/conf/cups-files.conf" \
+      >"$state/log/cupsd.out" 2>&1 &
+  fi
   echo $! >"$state/cupsd.pid"
   wait_for_scheduler "$(cat "$state/cupsd.pid")"
   model=$(pdf_model)
@@ -115,6 +126,9 @@ stop() {
     rm -f "$state/cupsd.pid"
   fi
   rm -f "$socket"
+  if [ -f "$state/cups-pdf.conf.saved" ]; then
+    cp -p "$state/cups-pdf.conf.saved" "$pdf_conf" && rm -f "$state/cups-pdf.conf.saved"
+  fi
 }
 
 case "${1:-}" in
