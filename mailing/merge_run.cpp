@@ -394,11 +394,14 @@ int runMerge(const MergeOptions &options, FILE *err) {
   std::vector<PageJob> chunk;
   PageJob job;
   job.page = 1;
+  const size_t piecesPerPage = static_cast<size_t>(layout.slotsPerSheet());
+  job.pieces.reserve(piecesPerPage);
   // Pages go in chunks of the sink's size, counted from the first page, so that the same
   // pages always share a chunk.
   auto pageDone = [&](long long rowsUpTo) {
     chunk.push_back(std::move(job));
     job = PageJob();
+    job.pieces.reserve(piecesPerPage);
     if (chunk.size() < chunkPages) return true;
     const bool queued = pipeline.queue(std::move(chunk), rowsUpTo);
     chunk.clear();

@@ -120,23 +120,6 @@ bool PdfJoiner::pictureKey(const std::string &d, size_t from, size_t to, std::st
   return pictureKeyOf(d, from, to, key);
 }
 
-void PdfJoiner::rememberPicture(std::string key, long number) {
-  // A bounded memory of recent pictures: a picture placed again and again (a logo on every
-  // label, a barcode twice on a piece) is found there; the stream of distinct barcodes goes
-  // through it without making it grow.
-  const size_t size = key.size();
-  auto inserted = pictures_.emplace(std::move(key), number);
-  if (!inserted.second) return;
-  pictureBytes_ += size;
-  pictureOrder_.push_back(&inserted.first->first);
-  while (pictureBytes_ > kPictureMemory && !pictureOrder_.empty()) {
-    const std::string *oldest = pictureOrder_.front();
-    pictureOrder_.pop_front();
-    pictureBytes_ -= oldest->size();
-    pictures_.erase(*oldest);
-  }
-}
-
 PdfJoiner::PdfJoiner(Writer writer, std::string title, std::string creationDate)
     : writer_(std::move(writer)), title_(std::move(title)), creationDate_(std::move(creationDate)),
       offsets_(kFirstFreeObject) {
@@ -223,9 +206,9 @@ bool PdfJoiner::append(const std::string &d, std::string &error) {
     const auto span = spans[object.second];
     std::string key;
     if (!pictureKey(d, span.first, span.second, key)) continue;
-    auto known = pictures_.find(key);
-    if (known != pictures_.end()) {
-      map[object.second] = known->second;
+    const long known = pictures_.find(key);
+    if (known >= 0) {
+      map[object.second] = known;
       continue;
     }
     bool sameInChunk = false;
@@ -247,7 +230,7 @@ bool PdfJoiner::append(const std::string &d, std::string &error) {
   }
   for (auto &entry : map)
     if (entry.second < 0) entry.second = map[-entry.second];
-  for (auto &picture : newPictures) rememberPicture(std::move(picture.second), map[picture.first]);
+  for (auto &picture : newPictures) pictures_.remember(std::move(picture.second), map[picture.first]);
   for (long page : pages) {
     auto found = map.find(page);
     if (found == map.end()) return bad("a page that is not an object");

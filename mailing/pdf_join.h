@@ -7,19 +7,18 @@
 //
 // It takes the documents that the layer's PDF writer makes (Cairo's): a classic cross-
 // reference table, one trailer, a catalog with one flat page tree.  Their objects are
-// renumbered (in the order they are written), their streams copied as they are.  A picture that comes again (the same image
-// dictionary and bytes) is written once and shared; the pictures remembered for that are
-// bounded in size.
+// renumbered (in the order they are written), their streams copied as they are.  A picture
+// that comes again (the same image dictionary and bytes) is written once and shared, as long
+// as it is among the pictures remembered for that (see recent_pictures.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "recent_pictures.h"
 #include "xref_entries.h"
 
 namespace mailing {
@@ -45,9 +44,6 @@ class PdfJoiner {
   bool put(const char *data, size_t length);
   bool startObject(long number);
   bool pictureKey(const std::string &document, size_t from, size_t to, std::string &key) const;
-  void rememberPicture(std::string key, long number);
-
-  static constexpr size_t kPictureMemory = 1 << 20;
 
   Writer writer_;
   std::string title_, creationDate_;
@@ -55,9 +51,7 @@ class PdfJoiner {
   bool failed_ = false;
   XrefEntries offsets_;
   std::vector<long> pageObjects_;
-  std::unordered_map<std::string, long> pictures_;  // image key -> its object
-  std::deque<const std::string *> pictureOrder_;  // the keys of pictures_, oldest first
-  size_t pictureBytes_ = 0;
+  RecentPictures pictures_;
 };
 
 }  // namespace mailing
