@@ -262,6 +262,47 @@ class Pipeline {
   std::vector<std::thread> drawers_;
 };
 
+// Readies the drawing for the pages while the list is being checked, on a thread of its
+// own: the first row that makes a piece is drawn on a small recorded page that is thrown
+// away, which loads the drawing layer, sets up fontconfig and matches and opens the fonts of
+// the template, so that the drawing threads start on their pages at once instead of queueing
+// for that.  Nothing is reported: the checking pass says what is wrong with the list.
+class DrawingWarmUp {
+ public:
+  DrawingWarmUp(const MergeOptions &options, const MailTemplate &mailTemplate,
+                const PieceOptions &pieceOptions, const AddressSplitter *splitter,
+                std::string templateFolder)
+      : thread_([=, &options, &mailTemplate] {
+          ListRows list(options, splitter);
+          PieceBuilder builder;
+          std::string error;
+          if (!list.open(error) ||
+              !builder.bind(mailTemplate, list.columns(), options.barcodeData, pieceOptions, error))
+            return;
+          quorvel::lists::AddressRow row;
+          PageJob job;
+          job.page = 1;
+          job.pieces.emplace_back();
+          for (int tried = 0; tried < kRowsTried && list.next(row); ++tried) {
+            if (!builder.build(row, 1, job.pieces[0].piece)) continue;
+            job.pieces[0].placement = placePiece(mailTemplate.layout, 0, 1);
+            HDC scratch = CreateRecordedPageDC(mailTemplate.layout.sheetWidth,
+                                               mailTemplate.layout.sheetHeight, 300, 300);
+            if (!scratch) return;
+            drawPage(scratch, job, templateFolder, error);
+            DeleteDC(scratch);
+            return;
+          }
+        }) {}
+  ~DrawingWarmUp() { thread_.join(); }
+  DrawingWarmUp(const DrawingWarmUp &) = delete;
+  DrawingWarmUp &operator=(const DrawingWarmUp &) = delete;
+
+ private:
+  static constexpr int kRowsTried = 100;
+  std::thread thread_;
+};
+
 }  // namespace
 
 int runMerge(const MergeOptions &options, FILE *err) {
@@ -299,6 +340,11 @@ int runMerge(const MergeOptions &options, FILE *err) {
       return kMergeBadInput;
     }
   }
+
+  std::unique_ptr<DrawingWarmUp> warmUp;
+  if (options.output != OutputKind::Calls)
+    warmUp.reset(new DrawingWarmUp(options, mailTemplate, pieceOptions, splitter.get(),
+                                   folderOf(options.templatePath)));
 
   // First pass: every row checked, nothing drawn.
   ListCheck check;
@@ -383,6 +429,7 @@ int runMerge(const MergeOptions &options, FILE *err) {
   if (threads > sink->maxThreads()) threads = sink->maxThreads();
   Progress progress(options.progress && !options.quiet, err, check.rows, check.pages);
   Pipeline pipeline(*sink, folderOf(options.templatePath), threads, progress);
+  warmUp.reset();
   pipeline.start();
 
   std::unique_ptr<ListRows> list(new ListRows(options, splitter.get()));
