@@ -15,6 +15,7 @@
 #include "text_fonts.h"
 #include "text_glyph_images.h"
 #include "trace.h"
+#include "utf8.h"
 
 namespace qpl {
 namespace {
@@ -124,6 +125,29 @@ bool layoutText(cairo_scaled_font_t *scaled, const FontInstance &instance,
   return true;
 }
 
+// Shows the glyphs together with the characters they stand for, one cluster each, so that
+// a PDF maps every glyph back to its character (a vertical form too, which the font's
+// character map does not reach) and the text extracts as drawn.  Without one character a
+// glyph, the glyphs go alone.
+void showGlyphsWithText(cairo_t *cr, const std::vector<cairo_glyph_t> &glyphs,
+                        const std::u32string &characters) {
+  const int n = static_cast<int>(glyphs.size());
+  if (characters.size() != glyphs.size()) {
+    cairo_show_glyphs(cr, glyphs.data(), n);
+    return;
+  }
+  std::string text;
+  std::vector<cairo_text_cluster_t> clusters(glyphs.size());
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const size_t before = text.size();
+    utf8::append(text, characters[i]);
+    clusters[i].num_bytes = static_cast<int>(text.size() - before);
+    clusters[i].num_glyphs = 1;
+  }
+  cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs.data(), n,
+                         clusters.data(), n, static_cast<cairo_text_cluster_flags_t>(0));
+}
+
 // Draws the code points with the reference point (x, y) at the top left of the text's
 // cell: the baseline runs ascent pixels below it, turned counter-clockwise by the
 // escapement.  Each character is followed by the device context's extra spacing.
@@ -168,24 +192,30 @@ void drawText(DeviceContext &dc, int x, int y, const std::u32string &points) {
   // back, with their own cell's far side on the line's far side: GDI puts the cell's
   // top edge half the internal leading before the pen position.
   const int leading = std::max(0, instance.height - static_cast<int>(std::lround(em)));
+  // Each glyph keeps its character where the layout made one glyph a character.
+  const bool oneGlyphACharacter = line.glyphs.size() == points.size();
   std::vector<cairo_glyph_t> along, upright;
+  std::u32string alongText, uprightText;
   for (size_t i = 0; i < line.glyphs.size(); ++i) {
     cairo_glyph_t g = line.glyphs[i];
     if (line.upright[i]) {
       g.x += instance.ascent - (leading + 1) / 2;
       g.y = instance.height - leading;
       upright.push_back(g);
+      if (oneGlyphACharacter) uprightText += points[i];
     } else {
       g.y = instance.ascent;
       along.push_back(g);
+      if (oneGlyphACharacter) alongText += points[i];
     }
   }
   setColour(cr, dc.textColor);
-  auto show = [&](const std::vector<cairo_glyph_t> &glyphs, const cairo_matrix_t &matrix) {
+  auto show = [&](const std::vector<cairo_glyph_t> &glyphs, const std::u32string &characters,
+                  const cairo_matrix_t &matrix) {
     if (glyphs.empty()) return;
     cairo_set_font_matrix(cr, &matrix);
-    const int n = static_cast<int>(glyphs.size());
-    if (!paintGlyphImages(cr, font, glyphs.data(), n)) cairo_show_glyphs(cr, glyphs.data(), n);
+    if (!paintGlyphImages(cr, font, glyphs.data(), static_cast<int>(glyphs.size())))
+      showGlyphsWithText(cr, glyphs, characters);
   };
   // In the advanced graphics mode the glyphs turn by the orientation, apart from the
   // baseline; otherwise they follow the escapement.
@@ -195,11 +225,11 @@ void drawText(DeviceContext &dc, int x, int y, const std::u32string &points) {
     cairo_matrix_init_rotate(&turn, -radians(logical.orientation - logical.escapement));
     cairo_matrix_multiply(&alongMatrix, &layout, &turn);
   }
-  show(along, alongMatrix);
+  show(along, alongText, alongMatrix);
   cairo_matrix_t quarter, uprightMatrix;
   cairo_matrix_init_rotate(&quarter, -kPi / 2);
   cairo_matrix_multiply(&uprightMatrix, &layout, &quarter);
-  show(upright, uprightMatrix);
+  show(upright, uprightText, uprightMatrix);
 
   double scale = em / font.unitsPerEm;
   if (logical.underline) {
