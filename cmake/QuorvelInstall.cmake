@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # What `cmake --install` puts in place, and the Debian package made from it with CPack:
 # the libraries, the public headers, the tool and its manual page, a CMake package
-# (find_package(quorvel CONFIG) -> quorvel::quorvel) and a pkg-config file quorvel.pc.
+# (find_package(quorvel CONFIG) -> quorvel::quorvel, on Linux also quorvel::platform) and the
+# pkg-config files quorvel.pc (the library) and, on Linux, quorvel-platform.pc (the layer).
 include(CMakePackageConfigHelpers)
 
 set(QUORVEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/quorvel)
@@ -16,7 +17,6 @@ if(WIN32)
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(FILES ${QUORVEL_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  set(QUORVEL_PC_LIBS "-lquorvel")
 else()
   install(TARGETS quorvel_lib quorvel_platform EXPORT quorvelTargets
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -24,7 +24,6 @@ else()
   install(FILES examples/label.qv DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel/examples)
   install(DIRECTORY examples/mailing DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel/examples)
   install(PROGRAMS scripts/demo DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvel)
-  set(QUORVEL_PC_LIBS "-lquorvel -lquorvel_platform")
 endif()
 
 install(EXPORT quorvelTargets NAMESPACE quorvel:: DESTINATION ${QUORVEL_CMAKE_DIR})
@@ -39,8 +38,16 @@ install(FILES ${CMAKE_BINARY_DIR}/quorvelConfig.cmake ${CMAKE_BINARY_DIR}/quorve
 # `cmake --install --prefix` can choose it after configuring).
 file(RELATIVE_PATH QUORVEL_PC_PREFIX_FROM_PCDIR /${QUORVEL_PKGCONFIG_DIR} /)
 string(REGEX REPLACE "/$" "" QUORVEL_PC_PREFIX_FROM_PCDIR "${QUORVEL_PC_PREFIX_FROM_PCDIR}")
-configure_file(cmake/quorvel.pc.in ${CMAKE_BINARY_DIR}/quorvel.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/quorvel.pc DESTINATION ${QUORVEL_PKGCONFIG_DIR})
+# quorvel.pc links the library alone (it loads the layer on first use); quorvel-platform.pc
+# is for programs that call the layer themselves.
+set(QUORVEL_PC_FILES quorvel)
+if(NOT WIN32)
+  list(APPEND QUORVEL_PC_FILES quorvel-platform)
+endif()
+foreach(pc IN LISTS QUORVEL_PC_FILES)
+  configure_file(cmake/${pc}.pc.in ${CMAKE_BINARY_DIR}/${pc}.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/${pc}.pc DESTINATION ${QUORVEL_PKGCONFIG_DIR})
+endforeach()
 
 # cpack -G DEB in the build folder: one package with everything above, installed under /usr.
 set(CPACK_PACKAGE_NAME quorvel)

@@ -45,7 +45,9 @@ check "quorvel on the PATH is the package's, with its libraries under /usr" \
            found=$(ldd /usr/bin/quorvel | sed -n "s/.*libquorvel\.so\.[0-9]* => \([^ ]*\).*/\1/p") &&
            case "$(realpath "$found")" in /usr/lib/*) true ;; *) false ;; esac' _ "$version"
 check "the manual page is installed" test -f /usr/share/man/man1/quorvel.1
-check "pkg-config finds the package" test "$(pkg-config --modversion quorvel)" = "$version"
+check "pkg-config finds the library and the layer" \
+  test "$(pkg-config --modversion quorvel quorvel-platform)" = "$version
+$version"
 check "the demo runs from the package" \
   bash -c 'cd "$1" && /usr/share/quorvel/demo out && test -s out/label.png &&
            test -s out/customer-26300233-1-1-101.bmp && test -s out/ean13-4901234567894.bmp' _ "$work"

@@ -4,7 +4,10 @@
 # (so that nothing can lean on the build tree or on the first location), and checks the
 # installed copy as a user meets it: the files and their versioned names, the tool and its
 # manual page, and two small C programs built against it, once with CMake's
-# find_package(quorvel CONFIG) and once with pkg-config, then run.  For the Windows build
+# find_package(quorvel CONFIG) and once with pkg-config, then run: the one that only makes
+# barcodes links the library alone (quorvel::quorvel, quorvel.pc) and loads neither the
+# drawing layer nor Cairo nor CUPS; the one that draws on the layer's pages links the layer
+# (quorvel::platform, quorvel-platform.pc).  For the Windows build
 # (a build folder with quorvel.dll) a program is cross-built with find_package and run
 # under Wine.
 # Prints one line per check and "install: N passed, M failed".
@@ -77,6 +80,7 @@ fi
 
 for file in include/quorvel.h include/quorvel_platform.h "$lib/libquorvel.so.$version" \
             "$lib/libquorvel_platform.so.$version" "$lib/pkgconfig/quorvel.pc" \
+            "$lib/pkgconfig/quorvel-platform.pc" \
             "$lib/cmake/quorvel/quorvelConfig.cmake" share/man/man1/quorvel.1 \
             share/quorvel/examples/label.qv share/quorvel/demo bin/quorvel \
             share/doc/quorvel/README.md share/doc/quorvel/docs/api.md; do
@@ -102,11 +106,23 @@ run_program() {  # run_program PROGRAM: runs it in a folder of its own
   mkdir -p "$dir" && (cd "$dir" && "$1" .) && ldd "$1" | grep -q "libquorvel.so.$major => $prefix/"
 }
 
-check "a CMake project finds quorvel::quorvel with find_package(quorvel CONFIG)" \
+# A program that only makes barcodes: neither linked to the layer, Cairo or CUPS, nor loading
+# them as it runs (the loader's report names every library it initialises).
+loads_no_layer() {  # loads_no_layer PROGRAM
+  local dir=$work/run-$(basename "$1")-$RANDOM
+  ! ldd "$1" | grep -E 'libquorvel_platform|libcairo|libcups' &&
+    mkdir -p "$dir" && (cd "$dir" && LD_DEBUG=libs "$1" . 2>"$dir/loaded") &&
+    grep -q 'calling init: .*libquorvel\.so' "$dir/loaded" &&
+    ! grep -E 'calling init: .*(libquorvel_platform|libcairo|libcups)' "$dir/loaded"
+}
+
+check "a CMake project finds quorvel::quorvel and quorvel::platform with find_package(quorvel CONFIG)" \
   bash -c 'cmake -S "$1/tests/install" -B "$2" -G Ninja -DCMAKE_PREFIX_PATH="$3" -DCMAKE_BUILD_TYPE=Release &&
            cmake --build "$2"' _ "$source_dir" "$work/cmake-build" "$prefix"
 check "its barcode program (quorvel.h alone, after X11/Xmd.h) runs" run_program "$work/cmake-build/barcodes_only"
-check "its drawing program runs" run_program "$work/cmake-build/draws_a_page"
+check "its barcode program (quorvel::quorvel) loads neither the layer nor Cairo nor CUPS" \
+  loads_no_layer "$work/cmake-build/barcodes_only"
+check "its drawing program (quorvel::platform) runs" run_program "$work/cmake-build/draws_a_page"
 
 export PKG_CONFIG_PATH=$prefix/$lib/pkgconfig
 cflags=$(pkg-config --cflags quorvel) libs=$(pkg-config --libs quorvel)
@@ -114,14 +130,19 @@ libdir=$(pkg-config --variable=libdir quorvel)
 check "pkg-config gives the moved prefix's folders" \
   bash -c 'i=$(echo $1); test "$(realpath "${i#-I}")" = "$(realpath "$3/include")" && test "$(realpath "$2")" = "$(realpath "$3/$4")"' \
   _ "$cflags" "$libdir" "$prefix" "$lib"
-check "pkg-config --modversion is $version" test "$(pkg-config --modversion quorvel)" = "$version"
+check "pkg-config --modversion is $version for both" \
+  test "$(pkg-config --modversion quorvel quorvel-platform)" = "$version
+$version"
+platform_cflags=$(pkg-config --cflags quorvel-platform) platform_libs=$(pkg-config --libs quorvel-platform)
+# --no-as-needed: every library the flags name is loaded, whatever the toolchain's default.
 check "a C program built with pkg-config's flags makes barcodes" \
-  bash -c 'cc -std=c99 -pedantic-errors -Werror -DQUORVEL_XMD_FIRST $1 "$2/tests/c/barcodes_only.c" $3 \
+  bash -c 'cc -std=c99 -pedantic-errors -Werror -DQUORVEL_XMD_FIRST $1 "$2/tests/c/barcodes_only.c" -Wl,--no-as-needed $3 \
              -Wl,-rpath,"$4" -o "$5/pc-barcodes"' _ "$cflags" "$source_dir" "$libs" "$libdir" "$work"
 check "it runs" run_program "$work/pc-barcodes"
-check "a C program built with pkg-config's flags draws" \
+check "it loads neither the layer nor Cairo nor CUPS" loads_no_layer "$work/pc-barcodes"
+check "a C program built with quorvel-platform's flags draws" \
   bash -c 'cc -std=c99 -pedantic-errors -Werror $1 "$2/tests/c/draws_a_page.c" $3 \
-             -Wl,-rpath,"$4" -o "$5/pc-draws"' _ "$cflags" "$source_dir" "$libs" "$libdir" "$work"
+             -Wl,-rpath,"$4" -o "$5/pc-draws"' _ "$platform_cflags" "$source_dir" "$platform_libs" "$libdir" "$work"
 check "it runs" run_program "$work/pc-draws"
 
 build_readme_linux() {
