@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace qpl {
@@ -111,10 +112,39 @@ void indexRow(const uint32_t *in, int width, int depth, Palette &palette, unsign
   if (filled) *out = static_cast<unsigned char>(byte << (depth * (perByte - filled)));
 }
 
+// The image rows, each converted and handed to libpng.  A row equal to the one above filters
+// to zeros with Up as with Paeth, for a fraction of Paeth's work; pages repeat rows often
+// (margins, bands, the bars of a barcode), so such rows take Up.  libpng lets the filter
+// change between rows once Paeth has made it keep the row above.
+void writeRows(png_structp png, const unsigned char *pixels, int width, int height, int stride,
+               const PngSettings &settings, Palette *palette, int depth, unsigned char *row,
+               unsigned char *above) {
+  // (A one-pixel-wide image keeps no row above: libpng drops Paeth for it.)
+  const bool upForRepeats = settings.filters == PNG_FILTER_PAETH && width > 1;
+  const size_t rowBytes =
+      palette ? (static_cast<size_t>(width) * depth + 7) / 8 : static_cast<size_t>(width) * 3;
+  int filter = settings.filters;
+  for (int y = 0; y < height; ++y) {
+    const uint32_t *in = reinterpret_cast<const uint32_t *>(pixels + static_cast<size_t>(y) * stride);
+    if (palette)
+      indexRow(in, width, depth, *palette, row);
+    else
+      rgbRow(in, width, row);
+    if (upForRepeats) {
+      const bool repeat = y > 0 && std::memcmp(row, above, rowBytes) == 0;
+      const int wanted = repeat ? PNG_FILTER_UP : PNG_FILTER_PAETH;
+      if (wanted != filter) png_set_filter(png, PNG_FILTER_TYPE_BASE, filter = wanted);
+    }
+    png_write_row(png, row);
+    std::swap(row, above);
+  }
+}
+
 // libpng reports errors by longjmp; nothing with a destructor may live between the setjmp
 // and the calls that can fail, so the buffers are owned outside.
 bool encode(std::FILE *out, const unsigned char *pixels, int width, int height, int stride,
-            const PngSettings &settings, Palette *palette, unsigned char *row) {
+            const PngSettings &settings, Palette *palette, unsigned char *row,
+            unsigned char *above) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -145,14 +175,7 @@ bool encode(std::FILE *out, const unsigned char *pixels, int width, int height, 
     png_set_PLTE(png, info, entries, palette->count());
   }
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    const uint32_t *in = reinterpret_cast<const uint32_t *>(pixels + static_cast<size_t>(y) * stride);
-    if (palette)
-      indexRow(in, width, depth, *palette, row);
-    else
-      rgbRow(in, width, row);
-    png_write_row(png, row);
-  }
+  writeRows(png, pixels, width, height, stride, settings, palette, depth, row, above);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -166,9 +189,10 @@ bool writePngRgb24(std::FILE *out, const unsigned char *pixels, int width, int h
   Palette palette;
   const bool indexed =
       settings.paletteWhenFew && collectPalette(pixels, width, height, stride, palette);
-  std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
+  // The row being written and the one above it, in the form the PNG stores them.
+  std::vector<unsigned char> rows(static_cast<size_t>(width) * 3 * 2);
   return encode(out, pixels, width, height, stride, settings, indexed ? &palette : nullptr,
-                row.data()) &&
+                rows.data(), rows.data() + rows.size() / 2) &&
          std::fflush(out) == 0 && !std::ferror(out);
 }
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Pages saved as PNG decode (with libpng's reader) to exactly the page's pixels at every
 // level, whether the file holds them as RGB or through a palette of 2, 4, 16 or 256
-// entries; a write that fails leaves no file behind; the tool's --png-level chooses the
-// level.
+// entries, and say nothing on standard error; a write that fails leaves no file behind; the
+// tool's --png-level chooses the level.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -100,6 +101,10 @@ void PrintTo(const PageCase &c, std::ostream *os) { *os << c.what; }
 
 const PageCase kPages[] = {
     {"white page, odd width", 37, 5, [](HDC) {}, PNG_COLOR_TYPE_PALETTE, 1},
+    // Rows that repeat the one above, on a page that keeps no row above for its filters.
+    {"one pixel wide, rows repeating", 1, 12,
+     [](HDC dc) { overlayrect(dc, 0, 0, 150, 10, 0, 0, 0, 0, 0, 0, 0); },
+     PNG_COLOR_TYPE_PALETTE, 1},
     {"barcode: black on white", 203, 40,
      [](HDC dc) {
        unsigned char picture[1070];
@@ -130,6 +135,25 @@ const PageCase kPages[] = {
      PNG_COLOR_TYPE_RGB, 8},
 };
 
+// What the process writes to standard error while `save` runs.
+std::string standardErrorOf(const std::function<void()> &save) {
+  std::fflush(stderr);
+  const std::string path = testOutput("-stderr.txt");
+  FILE *capture = std::fopen(path.c_str(), "w+");
+  if (!capture) return "<no capture file>";
+  const int saved = dup(2);
+  dup2(fileno(capture), 2);
+  save();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::string text;
+  std::rewind(capture);
+  for (int c; (c = std::fgetc(capture)) != EOF;) text += static_cast<char>(c);
+  std::fclose(capture);
+  return text;
+}
+
 class SavedPage : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(SavedPage, DecodesToThePagesPixelsAtEveryLevel) {
@@ -140,7 +164,10 @@ TEST_P(SavedPage, DecodesToThePagesPixelsAtEveryLevel) {
   const std::vector<uint32_t> expected = pagePixels(page);
   for (int level : {QPL_PNG_DEFAULT, QPL_PNG_FAST, QPL_PNG_SMALL}) {
     const std::string path = testOutput("-" + std::to_string(level) + ".png");
-    ASSERT_TRUE(SavePagePNGLevel(page, path.c_str(), level)) << "level " << level;
+    bool saved = false;
+    EXPECT_EQ(standardErrorOf([&] { saved = SavePagePNGLevel(page, path.c_str(), level); }), "")
+        << "level " << level;
+    ASSERT_TRUE(saved) << "level " << level;
     const Decoded d = decode(path);
     ASSERT_TRUE(d.ok) << "level " << level;
     EXPECT_EQ(d.width, c.width);
