@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Text in every PDF the layer writes, printed or made of recorded pages, is text: pdftotext
-// reads back each line as it was drawn, digits and Japanese included, in vertical writing
-// (where full-width characters stand in their vertical forms), turned, spaced, and in the
-// synthetic bold italic that a font without those styles gets.
+// Text in every PDF the layer writes, printed, made of recorded pages or drawn straight into
+// a document, is text: pdftotext reads back each line as it was drawn, digits and Japanese
+// included, in vertical writing (where full-width characters stand in their vertical forms),
+// turned, spaced, and in the synthetic bold italic that a font without those styles gets.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -110,6 +110,23 @@ TEST(RecordedDocument, TextReadsBackAsDrawn) {
     drawLine(dc, l);
     EXPECT_TRUE(AddDocumentPage(document, dc));
     DeleteDC(dc);
+  }
+  EXPECT_TRUE(CloseDocument(document));
+  std::fclose(file);
+  expectEveryLineAsDrawn(pdf);
+}
+
+TEST(DirectDocument, TextReadsBackAsDrawn) {
+  const std::string pdf = testing_support::outputPath("text-direct.pdf");
+  FILE *file = std::fopen(pdf.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  QPL_DOCUMENT *document = OpenPdfDocument(appendToFile, file, "text", nullptr);
+  ASSERT_NE(document, nullptr);
+  for (const Line &l : kLines) {
+    HDC dc = BeginDocumentPage(document, 2100, 2970, 300, 300);
+    ASSERT_NE(dc, nullptr);
+    drawLine(dc, l);
+    EXPECT_TRUE(EndDocumentPage(document, dc));
   }
   EXPECT_TRUE(CloseDocument(document));
   std::fclose(file);
