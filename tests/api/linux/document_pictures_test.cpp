@@ -17,6 +17,7 @@
 #include "quorvel.h"
 #include "quorvel_platform.h"
 #include "test_files.h"
+#include "linux/pdf_documents.h"
 #include "linux/tool_run.h"
 
 namespace {
@@ -110,38 +111,16 @@ TEST_F(PrintJobTest, PrintedDocumentEmbedsEachDistinctPictureOnce) {
   QPL_TEST_PRINTER options{};
   options.outputFile = pdf.c_str();
   addPrinter("Filed", options);
-  HDC dc = createdc01("Filed", DMPAPER_A4, 0, 0, 0);
-  ASSERT_NE(dc, nullptr);
-  ASSERT_GT(startdoc01(dc, "pictures"), 0);
-  for (int page = 1; page <= kPages; ++page) {
-    ASSERT_EQ(StartPage(dc), 1);
-    drawPage(dc, page);
-    ASSERT_EQ(EndPage(dc), 1);
-  }
-  ASSERT_EQ(EndDoc(dc), 1);
-  DeleteDC(dc);
+  ASSERT_TRUE(testing_support::printPages("Filed", "pictures", kPages, drawPage));
   expectEachPictureOnceAndEveryPageAsDrawn(pdf);
 }
 
-BOOL appendToFile(void *file, const unsigned char *data, size_t length) {
-  return std::fwrite(data, 1, length, static_cast<FILE *>(file)) == length;
-}
+using testing_support::appendToFile;
 
 TEST(RecordedDocument, EmbedsEachDistinctPictureOnce) {
   const std::string pdf = testing_support::outputPath("pictures-recorded.pdf");
-  FILE *file = std::fopen(pdf.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  QPL_DOCUMENT *document = OpenPdfDocument(appendToFile, file, "pictures", nullptr);
-  ASSERT_NE(document, nullptr);
-  for (int page = 1; page <= kPages; ++page) {
-    HDC dc = CreateRecordedPageDC(2100, 2970, 300, 300);
-    ASSERT_NE(dc, nullptr);
-    drawPage(dc, page);
-    EXPECT_TRUE(AddDocumentPage(document, dc));
-    DeleteDC(dc);
-  }
-  EXPECT_TRUE(CloseDocument(document));
-  std::fclose(file);
+  ASSERT_TRUE(testing_support::writeDocument(testing_support::DocumentPages::recorded, pdf,
+                                             "pictures", kPages, drawPage));
   expectEachPictureOnceAndEveryPageAsDrawn(pdf);
 }
 

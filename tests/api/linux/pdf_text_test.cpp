@@ -14,6 +14,7 @@
 #include "quorvel.h"
 #include "quorvel_platform.h"
 #include "test_files.h"
+#include "linux/pdf_documents.h"
 #include "linux/tool_run.h"
 
 namespace {
@@ -44,6 +45,7 @@ const Line kLines[] = {
     {"turned a quarter", "Turned 90 degrees", nullptr, false, "DejaVu Sans", 0, 0, 0, 0, 900},
     {"character extra", "Spaced 789", nullptr, false, "MS Gothic", 40, 0, 0, 0, 0},
 };
+constexpr int kPages = sizeof kLines / sizeof kLines[0];
 
 void drawLine(HDC dc, const Line &l) {
   // Vertical and turned lines start further in, so that they stay on the page.
@@ -75,61 +77,29 @@ void expectEveryLineAsDrawn(const std::string &pdf) {
   EXPECT_FALSE(std::getline(pages, rest, '\f') && !withoutBlanks(rest).empty()) << rest;
 }
 
+void drawLineOfPage(HDC dc, int page) { drawLine(dc, kLines[page - 1]); }
+
 TEST_F(PrintJobTest, PrintedTextReadsBackAsDrawn) {
   const std::string pdf = testing_support::outputPath("text-printed.pdf");
   std::remove(pdf.c_str());
   QPL_TEST_PRINTER options{};
   options.outputFile = pdf.c_str();
   addPrinter("Filed", options);
-  HDC dc = createdc01("Filed", DMPAPER_A4, 0, 0, 0);
-  ASSERT_NE(dc, nullptr);
-  ASSERT_GT(startdoc01(dc, "text"), 0);
-  for (const Line &l : kLines) {
-    ASSERT_EQ(StartPage(dc), 1);
-    drawLine(dc, l);
-    ASSERT_EQ(EndPage(dc), 1);
-  }
-  ASSERT_EQ(EndDoc(dc), 1);
-  DeleteDC(dc);
+  ASSERT_TRUE(testing_support::printPages("Filed", "text", kPages, drawLineOfPage));
   expectEveryLineAsDrawn(pdf);
-}
-
-BOOL appendToFile(void *file, const unsigned char *data, size_t length) {
-  return std::fwrite(data, 1, length, static_cast<FILE *>(file)) == length;
 }
 
 TEST(RecordedDocument, TextReadsBackAsDrawn) {
   const std::string pdf = testing_support::outputPath("text-recorded.pdf");
-  FILE *file = std::fopen(pdf.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  QPL_DOCUMENT *document = OpenPdfDocument(appendToFile, file, "text", nullptr);
-  ASSERT_NE(document, nullptr);
-  for (const Line &l : kLines) {
-    HDC dc = CreateRecordedPageDC(2100, 2970, 300, 300);
-    ASSERT_NE(dc, nullptr);
-    drawLine(dc, l);
-    EXPECT_TRUE(AddDocumentPage(document, dc));
-    DeleteDC(dc);
-  }
-  EXPECT_TRUE(CloseDocument(document));
-  std::fclose(file);
+  ASSERT_TRUE(testing_support::writeDocument(testing_support::DocumentPages::recorded, pdf,
+                                             "text", kPages, drawLineOfPage));
   expectEveryLineAsDrawn(pdf);
 }
 
 TEST(DirectDocument, TextReadsBackAsDrawn) {
   const std::string pdf = testing_support::outputPath("text-direct.pdf");
-  FILE *file = std::fopen(pdf.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  QPL_DOCUMENT *document = OpenPdfDocument(appendToFile, file, "text", nullptr);
-  ASSERT_NE(document, nullptr);
-  for (const Line &l : kLines) {
-    HDC dc = BeginDocumentPage(document, 2100, 2970, 300, 300);
-    ASSERT_NE(dc, nullptr);
-    drawLine(dc, l);
-    EXPECT_TRUE(EndDocumentPage(document, dc));
-  }
-  EXPECT_TRUE(CloseDocument(document));
-  std::fclose(file);
+  ASSERT_TRUE(testing_support::writeDocument(testing_support::DocumentPages::direct, pdf, "text",
+                                             kPages, drawLineOfPage));
   expectEveryLineAsDrawn(pdf);
 }
 
