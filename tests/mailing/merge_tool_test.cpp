@@ -153,6 +153,8 @@ TEST_F(SampleMailing, PagesSizesNamesAndPicturesInThePdf) {
 
     const std::map<long long, ReportLine> report = readReport(m.report);
     const std::string text = withoutSpaces(shell("pdftotext '" + m.pdf + "' - 2>/dev/null"));
+    // Every glyph reads back as a character, the vertical forms of the envelope's ー too.
+    EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << c.name << ": a U+FFFD in the text";
     std::istringstream list(slurp(sampleList()));
     std::string line;
     std::getline(list, line);
