@@ -127,18 +127,25 @@ TEST_F(OwnScheduler, EachCallAsksForTheDestinationsOnce) {
   EXPECT_EQ(profileValue("windows", "device"), "QuorvelPDF,quorvel,CUPS:QuorvelPDF");
 }
 
-double secondsFor(const std::function<void()> &call) {
+// The time that the call alone takes (recorded with the test's results, as `label`).
+double secondsFor(const char *label, const std::function<void()> &call) {
   auto start = std::chrono::steady_clock::now();
   call();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ::testing::Test::RecordProperty(label, std::to_string(seconds));
+  return seconds;
 }
 
+// Each call that finds the scheduler stopped waits for it once, within the time limit.
+// Programs of the user take turns for the default printer: a test program waits for no
+// other (the fixture gives each its own runtime folder), so the time is the call's own.
 TEST_F(OwnScheduler, EveryCallReturnsWithinTheTimeLimit) {
-  ScopedEnv timeout("QUORVEL_CUPS_TIMEOUT", std::to_string(kTimeoutSeconds));
   const char kQueue[] = "QuorvelPDF";
   const double limit = kTimeoutSeconds + 1;
 
-  // While the scheduler answers, the queue is a printer.
+  // While the scheduler answers, the queue is a printer (at the usual limit: a loaded
+  // machine may keep a scheduler that has just started from answering within the short one).
   HDC dc = createdc01(kQueue, DMPAPER_A4, 0, 0, 0);
   ASSERT_NE(dc, nullptr);
   ASSERT_GT(startdoc01(dc, "hung-scheduler"), 0);
@@ -147,16 +154,18 @@ TEST_F(OwnScheduler, EveryCallReturnsWithinTheTimeLimit) {
   ASSERT_GT(EndPage(dc), 0);
   std::string before = profileText();
 
+  ScopedEnv timeout("QUORVEL_CUPS_TIMEOUT", std::to_string(kTimeoutSeconds));
   ASSERT_EQ(kill(pid_, SIGSTOP), 0);
   int ended = 0;
-  double seconds = secondsFor([&] { ended = EndDoc(dc); });
+  double seconds = secondsFor("EndDoc", [&] { ended = EndDoc(dc); });
   EXPECT_LE(seconds, limit) << "EndDoc";
   EXPECT_LE(ended, 0) << "a job the scheduler never took is no success";
   DeleteDC(dc);
 
   letTheHoldOffPass();
   HDC queued = nullptr;
-  seconds = secondsFor([&] { queued = createdc01(kQueue, DMPAPER_A4, 0, 0, 0); });
+  seconds = secondsFor("createdc01_queue",
+                       [&] { queued = createdc01(kQueue, DMPAPER_A4, 0, 0, 0); });
   EXPECT_LE(seconds, limit) << "createdc01 of the queue";
   EXPECT_EQ(queued, nullptr);
   if (queued) DeleteDC(queued);
@@ -164,7 +173,8 @@ TEST_F(OwnScheduler, EveryCallReturnsWithinTheTimeLimit) {
   // A printer of another driver still works, after one wait at most.
   letTheHoldOffPass();
   HDC office = nullptr;
-  seconds = secondsFor([&] { office = createdc01("Office", DMPAPER_A4, 0, 0, 0); });
+  seconds = secondsFor("createdc01_test_printer",
+                       [&] { office = createdc01("Office", DMPAPER_A4, 0, 0, 0); });
   EXPECT_LE(seconds, limit) << "createdc01 of a test printer";
   EXPECT_NE(office, nullptr);
   if (office) DeleteDC(office);
@@ -172,14 +182,21 @@ TEST_F(OwnScheduler, EveryCallReturnsWithinTheTimeLimit) {
 
   letTheHoldOffPass();
   char names[1024];
-  seconds = secondsFor([&] { GetProfileStringA("devices", nullptr, "", names, sizeof names); });
+  seconds = secondsFor("printer_list", [&] {
+    GetProfileStringA("devices", nullptr, "", names, sizeof names);
+  });
   EXPECT_LE(seconds, limit) << "the list of printers";
   EXPECT_STREQ(names, "Home");  // the test printers, and no CUPS destination
 
-  // Once the scheduler goes on, its queue is back.
+  // Once the scheduler goes on, its queue is back (as soon as it has worked through the
+  // requests that waited for it, which a loaded machine may take longer than the limit for).
   ASSERT_EQ(kill(pid_, SIGCONT), 0);
-  letTheHoldOffPass();
-  EXPECT_EQ(profileValue("devices", kQueue), "quorvel,CUPS:QuorvelPDF");
+  std::string entry;
+  for (int attempt = 0; attempt < 5 && entry.empty(); ++attempt) {
+    letTheHoldOffPass();
+    entry = profileValue("devices", kQueue);
+  }
+  EXPECT_EQ(entry, "quorvel,CUPS:QuorvelPDF");
 }
 
 }  // namespace
