@@ -9,7 +9,8 @@
 #     their throughput over one floor (the most that any parallel drawing could reach);
 #   - against one zint call per barcode composed with reportlab, on the same rows;
 #   - peak memory of 1,000 rows against 100,000 rows, on one thread and on all cores (and
-#     10,000 rows, to tell a warm-up from growth).
+#     10,000 rows, to tell a warm-up from growth), and on as many threads as 1,000 rows keep
+#     busy.
 # The timings are taken in rounds, each round running every command once, and the best of
 # each is kept, so that all of them see the same changes in the machine's load.
 #
@@ -102,6 +103,11 @@ peak() {  # peak LIST JOBS
 }
 m1_small=$(peak "$work/m1k.csv" 1); m1_mid=$(peak "$work/m10k.csv" 1); m1_big=$(peak "$work/mbig.csv" 1)
 mn_small=$(peak "$work/m1k.csv" "$cores"); mn_mid=$(peak "$work/m10k.csv" "$cores"); mn_big=$(peak "$work/mbig.csv" "$cores")
+# 1,000 rows make 48 pages, three chunks of 16: no more than three threads ever draw them.
+# The same number of threads on the long list tells growth with the list from the cost of
+# each drawing thread.
+busy=$(( ((1000 + 20) / 21 + 15) / 16 )); [ "$busy" -gt "$cores" ] && busy=$cores
+mb_small=$(peak "$work/m1k.csv" "$busy"); mb_big=$(peak "$work/mbig.csv" "$busy")
 
 echo "rows: $rows on $(( (rows + 20) / 21 )) pages; cores used: $cores; best of $rounds rounds"
 echo "cairo floor, one thread:        ${t_floor} s"
@@ -111,3 +117,4 @@ echo "$cores floors at once:             ${t_floors} s   the machine's own limit
 echo "zint + reportlab, $reportlab_rows rows: ${t_reportlab} s against quorvel's ${t_small} s: $(ratio "$t_reportlab" "$t_small") times faster (goal >= 50)"
 echo "peak memory --jobs 1:  1000 rows ${m1_small} KiB, 10000 rows ${m1_mid} KiB, $memory_rows rows ${m1_big} KiB; ratio $(ratio "$m1_big" "$m1_small") (goal <= 1.10)"
 echo "peak memory --jobs $cores:  1000 rows ${mn_small} KiB, 10000 rows ${mn_mid} KiB, $memory_rows rows ${mn_big} KiB; ratio $(ratio "$mn_big" "$mn_small"), against 10000 rows $(ratio "$mn_big" "$mn_mid")"
+echo "peak memory --jobs $busy (all the threads that 1000 rows keep busy):  1000 rows ${mb_small} KiB, $memory_rows rows ${mb_big} KiB; ratio $(ratio "$mb_big" "$mb_small") (goal <= 1.10)"
