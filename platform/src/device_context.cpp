@@ -15,6 +15,23 @@ namespace {
 DeviceContext *dcOf(HDC hdc) { return findDeviceContext(hdc); }
 
 }  // namespace
+
+HDC registerPage(long long width, long long height, int dpiX, int dpiY, cairo_surface_t *surface,
+                 cairo_t *cr, void *state, void (*onDelete)(DeviceContext *)) {
+  auto *record = new DeviceContext;
+  record->kind = DeviceContext::Kind::Page;
+  record->width = record->physicalWidth = static_cast<int>(width);
+  record->height = record->physicalHeight = static_cast<int>(height);
+  record->dpiX = dpiX;
+  record->dpiY = dpiY;
+  record->surface = surface;
+  record->cr = cr;
+  record->printerState = state;
+  record->onDelete = onDelete;
+  HDC hdc = registerDeviceContext(record);
+  if (!hdc) delete record;
+  return hdc;
+}
 }  // namespace qpl
 
 using namespace qpl;
@@ -37,17 +54,12 @@ extern "C" QPL_API HDC CreatePageDC(int widthPixels, int heightPixels, int dpiX,
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
 
-  auto *record = new DeviceContext;
-  record->kind = DeviceContext::Kind::Page;
-  record->width = widthPixels;
-  record->height = heightPixels;
-  record->dpiX = dpiX;
-  record->dpiY = dpiY;
-  record->physicalWidth = widthPixels;
-  record->physicalHeight = heightPixels;
-  record->surface = surface;
-  record->cr = cr;
-  return registerDeviceContext(record);
+  HDC hdc = registerPage(widthPixels, heightPixels, dpiX, dpiY, surface, cr);
+  if (!hdc) {
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+  return hdc;
 }
 
 extern "C" QPL_API const uint32_t *GetPagePixels(HDC hdc, int *width, int *height,

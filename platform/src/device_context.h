@@ -45,6 +45,11 @@ struct DeviceContext {
 // record must come from new: DeleteDC calls onDelete, destroys cr and surface if they are
 // still set, and deletes the record.
 HDC registerDeviceContext(DeviceContext *record);
+// A page of WIDTH x HEIGHT device pixels drawn through CR onto SURFACE, registered as a
+// new record with the printing part's STATE and ONDELETE (both may be null).  Null when it
+// cannot be registered: nothing is kept then, and CR and SURFACE stay the caller's.
+HDC registerPage(long long width, long long height, int dpiX, int dpiY, cairo_surface_t *surface,
+                 cairo_t *cr, void *state = nullptr, void (*onDelete)(DeviceContext *) = nullptr);
 // The record behind an HDC, or null for a handle that is not a live device context.
 DeviceContext *findDeviceContext(HDC hdc);
 

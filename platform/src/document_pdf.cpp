@@ -36,24 +36,6 @@ bool pagePixels(int widthTenthsMm, int heightTenthsMm, int dpiX, int dpiY, long 
   return width >= 1 && height >= 1 && width <= 1000000 && height <= 1000000;
 }
 
-// A page's device-context record, registered; null (and nothing kept) when it cannot be.
-HDC registerPage(long long width, long long height, int dpiX, int dpiY, cairo_surface_t *surface,
-                 cairo_t *cr, void *state, void (*onDelete)(DeviceContext *)) {
-  auto *record = new DeviceContext;
-  record->kind = DeviceContext::Kind::Page;
-  record->width = record->physicalWidth = static_cast<int>(width);
-  record->height = record->physicalHeight = static_cast<int>(height);
-  record->dpiX = dpiX;
-  record->dpiY = dpiY;
-  record->surface = surface;
-  record->cr = cr;
-  record->printerState = state;
-  record->onDelete = onDelete;
-  HDC hdc = registerDeviceContext(record);
-  if (!hdc) delete record;
-  return hdc;
-}
-
 }  // namespace
 }  // namespace qpl
 

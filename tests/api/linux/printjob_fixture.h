@@ -20,6 +20,7 @@
 #include "quorvel_platform.h"
 #include "quorvel_platform_test.h"
 #include "test_files.h"
+#include "linux/tool_run.h"
 
 namespace printjob_testing {
 
@@ -31,16 +32,7 @@ inline std::string readText(const std::string &path) {
 }
 
 // What a shell command writes to its standard output.
-inline std::string commandOutput(const std::string &command) {
-  std::string output;
-  if (FILE *pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-  }
-  return output;
-}
+using testing_support::commandOutput;
 
 inline void writeText(const std::string &path, const std::string &text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -15,6 +15,7 @@
 
 #include "quorvel.h"
 #include "test_files.h"
+#include "win32/queue_files.h"
 
 namespace {
 
@@ -106,29 +107,6 @@ bool runCall(HDC dc, const Call &c, std::map<std::string, std::vector<unsigned c
   return true;
 }
 
-std::string folderOnZ(const std::string &unixFolder) {
-  std::string folder = "Z:" + unixFolder;
-  for (char &c : folder)
-    if (c == '/') c = '\\';
-  return folder;
-}
-
-// Files in the folder whose names hold mark, written after the given time.
-std::vector<std::string> newFiles(const std::string &folder, FILETIME after, const std::string &mark) {
-  std::vector<std::string> files;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return files;
-  do {
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (std::string(data.cFileName).find(mark) == std::string::npos) continue;
-    if (CompareFileTime(&data.ftLastWriteTime, &after) > 0 && data.nFileSizeLow > 0)
-      files.push_back(folder + "\\" + data.cFileName);
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
-  return files;
-}
-
 // Page objects of a PDF file ("/Type /Page" or "/Type/Page", not the page tree's "/Pages"),
 // once the trailer shows that the file is whole; -1 before that.
 int pageObjects(const std::string &path) {
@@ -157,16 +135,7 @@ TEST(WineMailing, SampleLabelsPrintAsOneJobOfThreePages) {
   ASSERT_FALSE(file.empty());
   const std::string text(file.begin(), file.end());
 
-  SYSTEMTIME now;
-  GetSystemTime(&now);
-  FILETIME started;
-  SystemTimeToFileTime(&now, &started);
-  ULARGE_INTEGER t;
-  t.LowPart = started.dwLowDateTime;
-  t.HighPart = started.dwHighDateTime;
-  t.QuadPart -= 20000000ULL;  // two seconds of slack for the file system's clock
-  started.dwLowDateTime = t.LowPart;
-  started.dwHighDateTime = t.HighPart;
+  const FILETIME started = testing_support::timeBeforeNow();
 
   HDC dc = createdc01(kQueue, DMPAPER_A4, DMORIENT_PORTRAIT, DMDUP_SIMPLEX, 0);
   ASSERT_NE(dc, nullptr);
@@ -203,16 +172,16 @@ TEST(WineMailing, SampleLabelsPrintAsOneJobOfThreePages) {
   DeleteDC(dc);
   EXPECT_EQ(pages, 3);
 
-  const std::string folder = folderOnZ(out);
-  std::vector<std::string> files;
+  const std::string folder = testing_support::folderOnZ(out);
+  std::vector<testing_support::QueueFile> files;
   int printed = -1;
   for (int i = 0; i < 300 && printed < 0; ++i) {
     Sleep(100);
-    files = newFiles(folder, started, "mailing-wine-labels");
-    if (files.size() == 1) printed = pageObjects(files[0]);
+    files = testing_support::filesWrittenAfter(folder, started, "mailing-wine-labels");
+    if (files.size() == 1) printed = pageObjects(files[0].path);
   }
   ASSERT_EQ(files.size(), 1u) << "expected one job's file in " << folder;
-  EXPECT_EQ(printed, 3) << files[0];
+  EXPECT_EQ(printed, 3) << files[0].path;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "quorvel.h"
 #include "test_files.h"
+#include "win32/queue_files.h"
 
 namespace {
 
@@ -186,42 +187,25 @@ TEST_F(WinePrinting, RepeatedCallsKeepTheGdiObjectCount) {
   EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objects);
 }
 
-// The newest file in the cups-pdf output folder (a Unix path, reached through Z:).
-// Only files whose name holds `mark`: cups-pdf names them after the job's title.
+// The newest file in the cups-pdf output folder (a Unix path) written after AFTER whose
+// name holds MARK.
 std::string newestFile(const std::string &unixFolder, FILETIME after, const std::string &mark) {
-  std::string folder = "Z:" + unixFolder;
-  for (char &c : folder)
-    if (c == '/') c = '\\';
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
   std::string best;
   FILETIME bestTime = after;
-  if (find == INVALID_HANDLE_VALUE) return best;
-  do {
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (std::string(data.cFileName).find(mark) == std::string::npos) continue;
-    if (CompareFileTime(&data.ftLastWriteTime, &bestTime) > 0 && data.nFileSizeLow > 0) {
-      bestTime = data.ftLastWriteTime;
-      best = folder + "\\" + data.cFileName;
+  for (const auto &file :
+       testing_support::filesWrittenAfter(testing_support::folderOnZ(unixFolder), after, mark)) {
+    if (CompareFileTime(&file.written, &bestTime) > 0) {
+      bestTime = file.written;
+      best = file.path;
     }
-  } while (FindNextFileA(find, &data));
-  FindClose(find);
+  }
   return best;
 }
 
 TEST_F(WinePrinting, LandscapePageReachesThePdfQueue) {
   const char *out = std::getenv("QUORVEL_CUPS_OUT");
   if (!out || !*out) GTEST_SKIP() << "QUORVEL_CUPS_OUT is not set (see tests/cups-fixture.sh)";
-  SYSTEMTIME now;
-  GetSystemTime(&now);
-  FILETIME started;
-  SystemTimeToFileTime(&now, &started);
-  ULARGE_INTEGER t;
-  t.LowPart = started.dwLowDateTime;
-  t.HighPart = started.dwHighDateTime;
-  t.QuadPart -= 20000000ULL;  // two seconds of slack for the file system's clock
-  started.dwLowDateTime = t.LowPart;
-  started.dwHighDateTime = t.HighPart;
+  const FILETIME started = testing_support::timeBeforeNow();
 
   std::string ean = testing_support::outputPath("wine-ean13.bmp");
   ASSERT_EQ(barcode01("490123456789", 2, 60, 5, ean.c_str()), 4);
