@@ -2,7 +2,6 @@
 #include "pieces.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "quorvel.h"
@@ -61,55 +60,14 @@ std::string postalDigits(const std::string &postal) {
   return digits.size() == 7 ? digits : "";
 }
 
-AnsiConverter::~AnsiConverter() {
-  if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
-}
-
-bool AnsiConverter::open(int codePage) {
-  if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
-  codePage_ = codePage;
-  name_ = render::iconvNameOfCodePage(codePage);
-  cd_ = name_.empty() ? reinterpret_cast<iconv_t>(-1) : iconv_open(name_.c_str(), "UTF-8");
-  return cd_ != reinterpret_cast<iconv_t>(-1);
-}
-
-bool AnsiConverter::convert(const std::string &utf8, std::string &out, std::string &reason) {
-  out.clear();
-  if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-    reason = "code page " + std::to_string(codePage_) + " is not available";
-    return false;
-  }
-  iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-  std::string input = utf8;
-  char *in = input.empty() ? nullptr : &input[0];
-  size_t inLeft = input.size();
-  char buffer[512];
-  while (inLeft > 0) {
-    char *o = buffer;
-    size_t outLeft = sizeof buffer;
-    const size_t r = iconv(cd_, &in, &inLeft, &o, &outLeft);
-    out.append(buffer, static_cast<size_t>(o - buffer));
-    if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
-    // The character there, for the message: the text is UTF-8 that the list reader checked.
-    const size_t at = static_cast<size_t>(in - &input[0]);
-    size_t length = 1;
-    while (at + length < input.size() && (static_cast<unsigned char>(input[at + length]) & 0xC0) == 0x80) ++length;
-    reason = "'" + input.substr(at, length) + "' has no place in it";
-    return false;
-  }
-  char *o = buffer;
-  size_t outLeft = sizeof buffer;
-  iconv(cd_, nullptr, nullptr, &o, &outLeft);
-  out.append(buffer, static_cast<size_t>(o - buffer));
-  return true;
-}
-
 bool PieceBuilder::bind(const MailTemplate &mailTemplate, const std::vector<std::string> &columns,
                         BarcodeDataFunction barcodeData, PieceOptions options,
                         std::string &error) {
   template_ = &mailTemplate;
   columns_ = columns;
-  if (options.codePage != 65001 && !ansi_.open(options.codePage)) {
+  ansi_ = options.codePage == 65001 ? nullptr
+                                    : std::make_unique<render::CodePageConverter>(options.codePage);
+  if (ansi_ && !ansi_->available()) {
     error = "code page " + std::to_string(options.codePage) + " is not available for conversion";
     return false;
   }
@@ -253,7 +211,7 @@ bool PieceBuilder::build(const quorvel::lists::AddressRow &row, long long sequen
       }
       if (render::isAnsiArgument(*call.function, i) && options_.codePage != 65001) {
         std::string converted;
-        if (!ansi_.convert(text, converted, why)) {
+        if (!ansi_->convert(text, converted, why)) {
           piece.message = std::string(call.function->names[i]) + " of line " +
                           std::to_string(call.line) + " does not convert to code page " +
                           std::to_string(options_.codePage) + ": " + why;

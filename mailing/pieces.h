@@ -3,13 +3,13 @@
 // the reason why the row cannot become a piece.
 #pragma once
 
-#include <iconv.h>
-
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "address_list.h"
+#include "code_page_text.h"
 #include "mail_template.h"
 
 namespace mailing {
@@ -46,23 +46,6 @@ struct PieceOptions {
   int codePage = 932;  // the ANSI code page of overlaytext strings and face names
 };
 
-// UTF-8 text in an ANSI code page, through one conversion kept open for the whole list.
-class AnsiConverter {
- public:
-  AnsiConverter() = default;
-  ~AnsiConverter();
-  AnsiConverter(const AnsiConverter &) = delete;
-  AnsiConverter &operator=(const AnsiConverter &) = delete;
-  bool open(int codePage);
-  // False with the reason when a character has no place in the code page.
-  bool convert(const std::string &utf8, std::string &out, std::string &reason);
-
- private:
-  iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
-  int codePage_ = 0;
-  std::string name_;
-};
-
 class PieceBuilder {
  public:
   // Checks that the list has every column that the template names; false with the reason.
@@ -84,7 +67,8 @@ class PieceBuilder {
   int postal_ = -1, address_ = -1, ownBarcode_ = -1;
   BarcodeDataFunction barcodeData_;
   PieceOptions options_;
-  mutable AnsiConverter ansi_;
+  // overlaytext strings and face names into the ANSI code page, one conversion for the list
+  std::unique_ptr<render::CodePageConverter> ansi_;
 };
 
 // The list column whose filled cells give the barcode data as it stands.

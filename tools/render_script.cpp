@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "render_script.h"
 
-#include <iconv.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "code_page_text.h"
 #include "utf8.h"
 
 namespace render {
@@ -59,24 +58,6 @@ const FunctionInfo *findScriptFunction(const std::string &name) {
   for (const FunctionInfo &function : scriptFunctions())
     if (name == function.name) return &function;
   return nullptr;
-}
-
-std::string iconvNameOfCodePage(int codePage) {
-  std::string name;
-  if (codePage == 65001)
-    name = "UTF-8";
-  else if (codePage == 20127)
-    name = "ASCII";
-  else if (codePage >= 28591 && codePage <= 28599)
-    name = "ISO-8859-" + std::to_string(codePage - 28590);
-  else if (codePage > 0)
-    name = "CP" + std::to_string(codePage);
-  else
-    return "";
-  iconv_t probe = iconv_open(name.c_str(), "UTF-8");
-  if (probe == reinterpret_cast<iconv_t>(-1)) return "";
-  iconv_close(probe);
-  return name;
 }
 
 namespace {
@@ -287,71 +268,8 @@ class LineReader {
   size_t pos_ = 0;
 };
 
-// Converts UTF-8 to the code page; false with the reason when a character has no place there.
-bool convertToCodePage(const std::string &utf8, const std::string &iconvName, int codePage,
-                       std::string &out, std::string &reason) {
-  iconv_t cd = iconv_open(iconvName.c_str(), "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    reason = "code page " + std::to_string(codePage) + " is not available";
-    return false;
-  }
-  out.clear();
-  std::string input = utf8;
-  char *in = input.empty() ? nullptr : &input[0];
-  size_t inLeft = input.size();
-  char buffer[256];
-  bool ok = true;
-  while (inLeft > 0) {
-    char *o = buffer;
-    size_t outLeft = sizeof buffer;
-    size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-    out.append(buffer, static_cast<size_t>(o - buffer));
-    if (r != static_cast<size_t>(-1)) continue;
-    if (errno == E2BIG) continue;
-    size_t at = static_cast<size_t>(in - &input[0]);
-    if (errno == EILSEQ) {
-      // Either malformed UTF-8 or a character that the code page lacks.
-      unsigned char lead = static_cast<unsigned char>(input[at]);
-      size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-      iconv_t check = iconv_open("UTF-32LE", "UTF-8");
-      uint32_t cp = 0;
-      bool valid = false;
-      if (length > 0 && at + length <= input.size() && check != reinterpret_cast<iconv_t>(-1)) {
-        char *ci = &input[at];
-        size_t ciLeft = length;
-        char *co = reinterpret_cast<char *>(&cp);
-        size_t coLeft = sizeof cp;
-        valid = iconv(check, &ci, &ciLeft, &co, &coLeft) != static_cast<size_t>(-1) && ciLeft == 0;
-      }
-      if (check != reinterpret_cast<iconv_t>(-1)) iconv_close(check);
-      char detail[96];
-      if (valid)
-        std::snprintf(detail, sizeof detail, "U+%04X (byte %zu of the string) has no place in code page %d",
-                      static_cast<unsigned>(cp), at + 1, codePage);
-      else
-        std::snprintf(detail, sizeof detail, "byte %zu of the string is not valid UTF-8", at + 1);
-      reason = detail;
-    } else {
-      std::snprintf(buffer, sizeof buffer, "byte %zu of the string ends in the middle of a UTF-8 character",
-                    at + 1);
-      reason = buffer;
-    }
-    ok = false;
-    break;
-  }
-  if (ok) {
-    // Flush any shift state of the target encoding.
-    char *o = buffer;
-    size_t outLeft = sizeof buffer;
-    iconv(cd, nullptr, nullptr, &o, &outLeft);
-    out.append(buffer, static_cast<size_t>(o - buffer));
-  }
-  iconv_close(cd);
-  return ok;
-}
-
 // Checks one line that holds a call; false with the message when it cannot run.
-bool parseLine(const std::string &line, const ParseOptions &options, const std::string &iconvName,
+bool parseLine(const std::string &line, const ParseOptions &options, CodePageConverter &converter,
                bool dataBefore, Call &call, std::string &error) {
   LineReader reader(line);
   reader.skipSpace();
@@ -417,7 +335,7 @@ bool parseLine(const std::string &line, const ParseOptions &options, const std::
     } else if (token.kind == ArgKind::String) {
       if (isAnsiArgument(*function, i)) {
         std::string reason;
-        if (!convertToCodePage(token.text, iconvName, options.codePage, argument.text, reason)) {
+        if (!converter.convert(token.text, argument.text, reason)) {
           error = where + " does not convert to code page " + std::to_string(options.codePage) +
                   ": " + reason;
           return false;
@@ -445,8 +363,8 @@ bool isAnsiArgument(const FunctionInfo &function, size_t index) {
 
 ParseResult parseScript(const std::string &text, const ParseOptions &options) {
   ParseResult result;
-  const std::string iconvName = iconvNameOfCodePage(options.codePage);
-  if (iconvName.empty()) {
+  CodePageConverter converter(options.codePage);
+  if (!converter.available()) {
     result.errors.push_back({0, "code page " + std::to_string(options.codePage) +
                                     " is not available for conversion"});
     return result;
@@ -468,7 +386,7 @@ ParseResult parseScript(const std::string &text, const ParseOptions &options) {
       Call call;
       call.line = lineNumber;
       std::string error;
-      if (parseLine(line, options, iconvName, dataBefore, call, error)) {
+      if (parseLine(line, options, converter, dataBefore, call, error)) {
         const std::string name = call.function->name;
         dataBefore = dataBefore || name == "yubardata01u" || name == "yubardata02u";
         result.calls.push_back(std::move(call));

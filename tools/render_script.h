@@ -70,9 +70,6 @@ struct ParseResult {
 // is any, the caller must run none of the calls.
 ParseResult parseScript(const std::string &text, const ParseOptions &options = {});
 
-// "CP932" and the like: the iconv name of a Windows code page, or empty when iconv lacks it.
-std::string iconvNameOfCodePage(int codePage);
-
 // Whether the function's argument at index is an ANSI string (overlaytext's text, the face
 // names), which the parser converts from UTF-8 to the code page.
 bool isAnsiArgument(const FunctionInfo &function, size_t index);

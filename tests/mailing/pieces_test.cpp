@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{{"A", "263-0023", "-3", "49012345678"}, "not 12 digits"},
         BadRow{{"A", "263-0023", "-3", "49012345678A"}, "no digit"},
         BadRow{{"A", "263-0023", "-3", "4901234567890"}, "check digit is 4"},
-        BadRow{{"\xF0\x9F\x93\xAE", "263-0023", "-3", "490123456789"}, "code page 932"},
+        BadRow{{"\xF0\x9F\x93\xAE", "263-0023", "-3", "490123456789"},
+               "does not convert to code page 932: U+1F4EE"},
         BadRow{{"A", "263-0023", "-3", "490123456789", "A&B"}, "not customer barcode data"}));
 
 TEST_F(Pieces, ListsOwnBarcodeDataIsUsedAsItStands) {

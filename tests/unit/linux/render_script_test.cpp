@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "code_page_text.h"
 #include "render_script.h"
 
 namespace {
