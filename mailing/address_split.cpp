@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "address_split.h"
 
+#include "barcode/address_town.h"
 #include "pieces.h"
 #include "postal_list.h"
 
@@ -48,9 +49,10 @@ bool AddressSplitter::split(const std::string &postal, const std::string &addres
       continue;
     }
     if (town.name.empty() || town.name.size() <= bestLength) continue;
-    const size_t at = address.find(town.name);
-    if (at == std::string::npos) continue;
-    bestEnd = at + town.name.size();
+    const char *partB =
+        quorvel::partBAfterTown(quorvel::TextEncoding::utf8, address.c_str(), town.name.c_str());
+    if (!partB) continue;
+    bestEnd = static_cast<size_t>(partB - address.c_str());
     bestLength = town.name.size();
   }
   if (bestEnd == std::string::npos) {

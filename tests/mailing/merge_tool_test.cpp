@@ -434,14 +434,15 @@ TEST(MergeOutput, PostalListSplitsTheAddressColumn) {
        "佐藤 花子,100-0013,東京都千代田区霞が関1丁目3番2号 郵便プラザ503室\n"
        "鈴木 一郎,263-0023,千葉県千葉市稲毛区宮野木町1-2\n"   // another town than the code's
        "高橋 美咲,100-0000,東京都千代田区丸の内1-1\n"          // a representative code
-       "田中 健太,150-0002,東京都渋谷区渋谷2丁目21-1\n");      // a code the list lacks
+       "田中 健太,150-0002,東京都渋谷区渋谷2丁目21-1\n"       // a code the list lacks
+       "伊藤 直樹,100-0013,東京都千代田区霞ケ関1-3-2\n");       // ケ for the list's が
   const std::string pdf = output("split.pdf"), report = output("split.csv");
   const merge_testing::Run run =
       merge("examples/mailing/labels-a4-21.qv '" + list + "' --postal-list '" + postalList +
             "' --quiet --pdf '" + pdf + "' --report '" + report + "'");
   EXPECT_EQ(run.status, 1) << run.err;
   const std::map<long long, ReportLine> lines = readReport(report);
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines.at(2).status, "placed");
   EXPECT_EQ(lines.at(2).data, "26300233-30-8-403");
   EXPECT_EQ(lines.at(3).data, "10000131-3-2-503");
@@ -449,6 +450,9 @@ TEST(MergeOutput, PostalListSplitsTheAddressColumn) {
       << lines.at(4).message;
   EXPECT_NE(lines.at(5).message.find("representative code"), std::string::npos) << lines.at(5).message;
   EXPECT_NE(lines.at(6).message.find("not in the postal-code list"), std::string::npos) << lines.at(6).message;
+  // The town area name matches as the address rules compare names: ケ and が alike.
+  EXPECT_EQ(lines.at(7).status, "placed") << lines.at(7).message;
+  EXPECT_EQ(lines.at(7).data, "10000131-3-2");
   // Both parts are printed as the template's address1 and address2.
   const std::string text = shell("pdftotext '" + pdf + "' - 2>/dev/null");
   EXPECT_NE(text.find("千葉県千葉市稲毛区緑町"), std::string::npos);
